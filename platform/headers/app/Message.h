@@ -21,7 +21,7 @@ struct MessageDelivery;
 #define B_FIELD_NAME_LENGTH 255
 #define B_PROPERTY_NAME_LENGTH 255
 
-const bigtime_t B_INFINITE_TIMEOUT = INT64_MAX;
+#include <OS.h>
 
 // A message: a `what` code and named, typed fields, each an array of values.
 // Fields keep the order in which they were first added; name lookup is
@@ -40,9 +40,9 @@ public:
 
 	// Field information
 	status_t GetInfo(type_code typeRequested, int32 index, char** nameFound, type_code* typeFound,
-					 int32* countFound = NULL) const;
+	                 int32* countFound = NULL) const;
 	status_t GetInfo(type_code typeRequested, int32 index, const char** nameFound,
-					 type_code* typeFound, int32* countFound = NULL) const;
+	                 type_code* typeFound, int32* countFound = NULL) const;
 	status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = NULL) const;
 	status_t GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const;
 	int32 CountNames(type_code type) const;
@@ -64,14 +64,15 @@ public:
 	// Replying
 	status_t SendReply(uint32 command, BHandler* replyTo = NULL);
 	status_t SendReply(BMessage* reply, BHandler* replyTo = NULL,
-					   bigtime_t timeout = B_INFINITE_TIMEOUT);
+	                   bigtime_t timeout = B_INFINITE_TIMEOUT);
 	status_t SendReply(BMessage* reply, BMessenger replyTo, bigtime_t timeout = B_INFINITE_TIMEOUT);
 	status_t SendReply(uint32 command, BMessage* replyToReply);
 	status_t SendReply(BMessage* reply, BMessage* replyToReply,
-					   bigtime_t sendTimeout = B_INFINITE_TIMEOUT,
-					   bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
+	                   bigtime_t sendTimeout = B_INFINITE_TIMEOUT,
+	                   bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
 
-	// Flattening. The flattened form is the platform's own: see Message.cpp.
+	// Flattening. The flattened form is the platform's own, described in
+	// MessageFlattening.cpp.
 	ssize_t FlattenedSize() const;
 	status_t Flatten(char* buffer, ssize_t size) const;
 	status_t Flatten(BDataIO* stream, ssize_t* size = NULL) const;
@@ -100,7 +101,7 @@ public:
 	status_t AddRef(const char* name, const entry_ref* ref);
 	status_t AddMessage(const char* name, const BMessage* message);
 	status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
-					 bool isFixedSize = true, int32 count = 1);
+	                 bool isFixedSize = true, int32 count = 1);
 
 	// Removing data
 	status_t RemoveData(const char* name, int32 index = 0);
@@ -146,10 +147,9 @@ public:
 	status_t FindRef(const char* name, int32 index, entry_ref* ref) const;
 	status_t FindMessage(const char* name, BMessage* message) const;
 	status_t FindMessage(const char* name, int32 index, BMessage* message) const;
-	status_t FindData(const char* name, type_code type, const void** data,
-					  ssize_t* numBytes) const;
+	status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
 	status_t FindData(const char* name, type_code type, int32 index, const void** data,
-					  ssize_t* numBytes) const;
+	                  ssize_t* numBytes) const;
 
 	// Replacing data
 	status_t ReplaceRect(const char* name, BRect rect);
@@ -192,11 +192,10 @@ public:
 	status_t ReplaceMessage(const char* name, int32 index, const BMessage* message);
 	status_t ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes);
 	status_t ReplaceData(const char* name, type_code type, int32 index, const void* data,
-						 ssize_t numBytes);
+	                     ssize_t numBytes);
 
 	// Presence
-	bool HasSameData(const BMessage& other, bool ignoreFieldOrder = true,
-					 bool deep = false) const;
+	bool HasSameData(const BMessage& other, bool ignoreFieldOrder = true, bool deep = false) const;
 	bool HasRect(const char* name, int32 index = 0) const;
 	bool HasPoint(const char* name, int32 index = 0) const;
 	bool HasString(const char* name, int32 index = 0) const;

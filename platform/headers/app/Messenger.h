@@ -34,16 +34,16 @@ public:
 	// Asynchronous: queues a copy and returns.
 	status_t SendMessage(uint32 command, BHandler* replyTo = NULL) const;
 	status_t SendMessage(BMessage* message, BHandler* replyTo = NULL,
-						 bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	status_t SendMessage(BMessage* message, BMessenger replyTo,
-						 bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	// Synchronous: waits for the reply (B_NO_REPLY if the target dropped the
 	// message unanswered). Sending to one's own looper fails with
 	// B_MESSAGE_TO_SELF instead of deadlocking.
 	status_t SendMessage(uint32 command, BMessage* reply) const;
 	status_t SendMessage(BMessage* message, BMessage* reply,
-						 bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
-						 bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
+	                     bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
 
 	// Registry tokens; 0 means none. A looper's preferred handler is named
 	// by handler token kPreferredHandlerToken.

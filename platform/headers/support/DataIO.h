@@ -39,7 +39,7 @@ public:
 
 	status_t ReadAtExactly(off_t position, void* buffer, size_t size, size_t* bytesRead = NULL);
 	status_t WriteAtExactly(off_t position, const void* buffer, size_t size,
-							size_t* bytesWritten = NULL);
+	                        size_t* bytesWritten = NULL);
 
 	// `seekMode` is SEEK_SET, SEEK_CUR or SEEK_END. Returns the new position
 	// or a negative error.

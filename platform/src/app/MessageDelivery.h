@@ -1,19 +1,79 @@
 #pragma once
 
-// Internal: the delivery bookkeeping that the messaging code attaches to a
-// message it sends. Not part of the public API.
+// Internal to the platform, not part of the public API: the delivery state
+// the messaging code attaches to a message it sends, and the send and reply
+// paths that need BMessage's and BMessenger's private parts.
 
 #include <Message.h>
 #include <Messenger.h>
+#include <Point.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace BPrivate {
 
-struct MessageDelivery {
-	// Where replies go (the sender's reply handler), if anywhere.
+// Where a thread that sent synchronously waits for its reply.
+struct ReplySlot
+{
+	std::mutex mutex;
+	std::condition_variable arrived;
+	BMessage* reply = nullptr;
+	bool abandoned = false;
+
+	~ReplySlot();
+
+	// Hands `reply` over to the waiting thread; false (and `reply` deleted)
+	// when it stopped waiting.
+	bool Fill(BMessage* reply);
+	// The reply (the caller owns it), or NULL when `timeout` passed first;
+	// the slot is abandoned then.
+	BMessage* Wait(bigtime_t timeout);
+};
+
+struct MessageDelivery
+{
+	// The handler token the message was sent to.
+	int32 target = BMessenger::kPreferredHandlerToken;
+	// Where asynchronous replies go; none when both tokens are 0.
 	BMessenger replyTo;
+	// Set when the sender waits for the reply.
+	std::shared_ptr<ReplySlot> waiter;
+	// For replies: a copy of the message answered.
+	BMessage* previous = nullptr;
+	BPoint dropPoint;
+	BPoint dropOffset;
 	bool delivered = false;
 	bool isReply = false;
 	bool replied = false;
+	bool dropped = false;
+
+	~MessageDelivery();
+
+	static MessageDelivery* Of(const BMessage* message) { return message->fDelivery; }
+	static BMessenger MakeMessenger(int32 looperToken, int32 handlerToken);
+
+	// Queues a copy of `message` for `target`.
+	static status_t Send(const BMessenger& target, const BMessage* message,
+	                     const BMessenger& replyTo, bigtime_t timeout);
+	// Queues a copy and waits for the reply, which lands in `reply`.
+	static status_t SendAndWait(const BMessenger& target, const BMessage* message, BMessage* reply,
+	                            bigtime_t deliveryTimeout, bigtime_t replyTimeout);
+	// Answers `original` with a copy of `reply`. The reply's own return
+	// address is `replyTo`; with `waitFor` set the replier waits for the
+	// answer to its reply there.
+	static status_t Reply(BMessage* original, const BMessage* reply, const BMessenger& replyTo,
+	                      const std::shared_ptr<ReplySlot>& waitFor, bigtime_t timeout);
+
+	// Marks a message as dropped by the user at `where` (drag and drop), for
+	// the window layer.
+	static void MarkDropped(BMessage* message, BPoint where, BPoint offset);
+
+private:
+	static status_t _Queue(const BMessenger& target, BMessage* copy, bigtime_t timeout);
+	// Moves a reply out of its slot into the caller's message.
+	static void _TakeReply(BMessage* from, BMessage* into);
 };
 
 } // namespace BPrivate

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <GraphicsDefs.h>
+#include <Rect.h>
+
+class BWindow;
+
+struct screen_id {
+	int32 id;
+};
+
+extern const screen_id B_MAIN_SCREEN_ID;
+
+// The screen a window is on. There is one screen; without a real display it
+// is 1280 x 800 pixels unless the LUMO_SCREEN_SIZE environment variable
+// gives another size as "WIDTHxHEIGHT" (read once, at the first use).
+class BScreen
+{
+public:
+	BScreen(screen_id id = B_MAIN_SCREEN_ID);
+	BScreen(BWindow* window);
+	~BScreen();
+
+	bool IsValid();
+	// There is no other screen: B_ERROR, and the object stays as it was.
+	status_t SetToNext();
+
+	screen_id ID();
+	color_space ColorSpace();
+	// In screen coordinates: BRect(0, 0, width - 1, height - 1).
+	BRect Frame();
+
+private:
+	BScreen(const BScreen&) = delete;
+	BScreen& operator=(const BScreen&) = delete;
+
+	bool fValid;
+};

@@ -1,0 +1,342 @@
+#pragma once
+
+#include <Font.h>
+#include <GraphicsDefs.h>
+#include <Handler.h>
+#include <InterfaceDefs.h>
+#include <Rect.h>
+
+class BMessage;
+class BRegion;
+class BScrollView;
+class BWindow;
+
+namespace BPrivate {
+class Painter;
+struct ViewState;
+class ChildIndex;
+class WindowData;
+} // namespace BPrivate
+
+// Resizing modes. Each edge of a view follows one edge (or the centre) of
+// its parent when the parent changes size; the rule packs the four choices
+// as (left << 12) | (top << 8) | (right << 4) | bottom. An edge whose choice
+// is zero stays where it is, like one that follows the left or top edge.
+enum {
+	_VIEW_TOP_ = 1,
+	_VIEW_LEFT_ = 2,
+	_VIEW_BOTTOM_ = 3,
+	_VIEW_RIGHT_ = 4,
+	_VIEW_CENTER_ = 5
+};
+
+constexpr uint32 _rule_(uint32 left, uint32 top, uint32 right, uint32 bottom)
+{
+	return (left << 12) | (top << 8) | (right << 4) | bottom;
+}
+
+const uint32 B_FOLLOW_NONE = 0;
+const uint32 B_FOLLOW_LEFT = _rule_(_VIEW_LEFT_, 0, _VIEW_LEFT_, 0);
+const uint32 B_FOLLOW_RIGHT = _rule_(_VIEW_RIGHT_, 0, _VIEW_RIGHT_, 0);
+const uint32 B_FOLLOW_LEFT_RIGHT = _rule_(_VIEW_LEFT_, 0, _VIEW_RIGHT_, 0);
+const uint32 B_FOLLOW_H_CENTER = _rule_(_VIEW_CENTER_, 0, _VIEW_CENTER_, 0);
+const uint32 B_FOLLOW_TOP = _rule_(0, _VIEW_TOP_, 0, _VIEW_TOP_);
+const uint32 B_FOLLOW_BOTTOM = _rule_(0, _VIEW_BOTTOM_, 0, _VIEW_BOTTOM_);
+const uint32 B_FOLLOW_TOP_BOTTOM = _rule_(0, _VIEW_TOP_, 0, _VIEW_BOTTOM_);
+const uint32 B_FOLLOW_V_CENTER = _rule_(0, _VIEW_CENTER_, 0, _VIEW_CENTER_);
+const uint32 B_FOLLOW_ALL_SIDES = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP_BOTTOM;
+const uint32 B_FOLLOW_ALL = B_FOLLOW_ALL_SIDES;
+
+// View flags.
+enum {
+	B_FULL_UPDATE_ON_RESIZE = 0x80000000UL,
+	B_WILL_DRAW = 0x20000000UL,
+	B_PULSE_NEEDED = 0x10000000UL,
+	B_NAVIGABLE_JUMP = 0x08000000UL,
+	B_FRAME_EVENTS = 0x04000000UL,
+	B_NAVIGABLE = 0x02000000UL,
+	B_SUBPIXEL_PRECISE = 0x01000000UL,
+	B_DRAW_ON_CHILDREN = 0x00800000UL,
+	B_INPUT_METHOD_AWARE = 0x00400000UL,
+	B_SUPPORTS_LAYOUT = 0x00100000UL,
+	B_INVALIDATE_AFTER_LAYOUT = 0x00080000UL
+};
+
+// The "be:transit" of a B_MOUSE_MOVED message.
+enum {
+	B_ENTERED_VIEW = 0,
+	B_INSIDE_VIEW = 1,
+	B_EXITED_VIEW = 2,
+	B_OUTSIDE_VIEW = 3
+};
+
+// Event masks (SetEventMask, SetMouseEventMask) and their options.
+enum {
+	B_POINTER_EVENTS = 0x00000001,
+	B_KEYBOARD_EVENTS = 0x00000002
+};
+
+enum {
+	B_LOCK_WINDOW_FOCUS = 0x00000001,
+	B_SUSPEND_VIEW_FOCUS = 0x00000002,
+	B_NO_POINTER_HISTORY = 0x00000004,
+	B_FULL_POINTER_HISTORY = 0x00000010
+};
+
+// A rectangle of a window that draws and handles events.
+//
+// Geometry: Frame() is in the parent's coordinates (the window's for a
+// view added to the window); Bounds() is the view's own, with its left-top
+// corner at the scroll position. MoveTo() and ResizeTo() act at once: a view
+// with B_FRAME_EVENTS gets FrameMoved() / FrameResized() before they return,
+// after its children were moved and resized by their resizing modes.
+//
+// Attaching: when a subtree joins a window, AttachedToWindow() is called on
+// every view of it, parents before children; then AllAttached() on every
+// view, children before parents. Leaving a window is the same with
+// DetachedFromWindow() (parents first) and AllDetached() (children first).
+//
+// Drawing: the window fills a dirty view with its view colour (unless it is
+// B_TRANSPARENT_COLOR), then calls Draw() if the view has B_WILL_DRAW,
+// parents before children, each clipped to its part of its ancestors. Drawing
+// calls made outside Draw() go straight to the window's pixels with the same
+// clip. A view that is not in a window draws nothing.
+class BView : public BHandler
+{
+public:
+	BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
+	BView(BMessage* archive);
+	virtual ~BView();
+
+	static BArchivable* Instantiate(BMessage* archive);
+	// Writes the frame, resizing mode, flags, colours, pen, drawing mode and
+	// font size; deep archives add one "_views" message per child.
+	virtual status_t Archive(BMessage* archive, bool deep = true) const;
+
+	// Hooks
+	virtual void AttachedToWindow();
+	virtual void AllAttached();
+	virtual void DetachedFromWindow();
+	virtual void AllDetached();
+
+	virtual void Draw(BRect updateRect);
+	// Called after the children drew, for views with B_DRAW_ON_CHILDREN.
+	virtual void DrawAfterChildren(BRect updateRect);
+	virtual void MouseDown(BPoint where);
+	virtual void MouseUp(BPoint where);
+	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
+	virtual void KeyDown(const char* bytes, int32 numBytes);
+	virtual void KeyUp(const char* bytes, int32 numBytes);
+	virtual void WindowActivated(bool active);
+	virtual void FrameMoved(BPoint newPosition);
+	virtual void FrameResized(float newWidth, float newHeight);
+	virtual void Pulse();
+	virtual void TargetedByScrollView(BScrollView* scrollView);
+	virtual void MessageReceived(BMessage* message);
+
+	// The tree
+	virtual void AddChild(BView* child, BView* before = NULL);
+	virtual bool RemoveChild(BView* child);
+	bool RemoveSelf();
+	int32 CountChildren() const;
+	BView* ChildAt(int32 index) const;
+	BView* NextSibling() const;
+	BView* PreviousSibling() const;
+	// NULL for a view added to a window directly.
+	BView* Parent() const;
+	BWindow* Window() const;
+	// Searches the view's descendants (not the view itself), depth first.
+	BView* FindView(const char* name) const;
+
+	// Geometry
+	BRect Frame() const;
+	BRect Bounds() const;
+	void MoveTo(BPoint where);
+	void MoveTo(float x, float y);
+	void MoveBy(float dx, float dy);
+	void ResizeTo(float width, float height);
+	void ResizeBy(float dx, float dy);
+	virtual void ResizeToPreferred();
+	// The default is the current size.
+	virtual void GetPreferredSize(float* width, float* height);
+	virtual void ScrollTo(BPoint where);
+	void ScrollTo(float x, float y) { ScrollTo(BPoint(x, y)); }
+	void ScrollBy(float dx, float dy);
+
+	void ConvertToScreen(BPoint* point) const;
+	BPoint ConvertToScreen(BPoint point) const;
+	void ConvertToScreen(BRect* rect) const;
+	BRect ConvertToScreen(BRect rect) const;
+	void ConvertFromScreen(BPoint* point) const;
+	BPoint ConvertFromScreen(BPoint point) const;
+	void ConvertFromScreen(BRect* rect) const;
+	BRect ConvertFromScreen(BRect rect) const;
+	void ConvertToParent(BPoint* point) const;
+	BPoint ConvertToParent(BPoint point) const;
+	void ConvertToParent(BRect* rect) const;
+	BRect ConvertToParent(BRect rect) const;
+	void ConvertFromParent(BPoint* point) const;
+	BPoint ConvertFromParent(BPoint point) const;
+	void ConvertFromParent(BRect* rect) const;
+	BRect ConvertFromParent(BRect rect) const;
+
+	uint32 Flags() const;
+	virtual void SetFlags(uint32 flags);
+	uint32 ResizingMode() const;
+	virtual void SetResizingMode(uint32 mode);
+
+	// Hide() and Show() nest: a view hidden twice shows after two Show()
+	// calls. A view is hidden while it or an ancestor is hidden, or while its
+	// window is hidden. Hidden views neither draw nor get events.
+	virtual void Show();
+	virtual void Hide();
+	bool IsHidden() const;
+
+	// Focus: the view that gets the keyboard. Has no effect outside a window.
+	virtual void MakeFocus(bool focus = true);
+	bool IsFocus() const;
+
+	// Pointer events beyond the view's own: B_POINTER_EVENTS makes the view
+	// get every B_MOUSE_MOVED of its window (B_OUTSIDE_VIEW outside it). The
+	// mouse event mask lasts until the buttons are released.
+	status_t SetEventMask(uint32 mask, uint32 options = 0);
+	uint32 EventMask();
+	status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
+
+	// The pointer as of the last mouse event the window handled, in view
+	// coordinates. With checkMessageQueue, pointer events waiting in the
+	// window's queue count too (up to the next button change; they stay
+	// queued), so a loop that tracks the mouse until the button is released
+	// ends.
+	void GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue = true);
+
+	// Drawing state
+	virtual void SetViewColor(rgb_color color);
+	void SetViewColor(uchar r, uchar g, uchar b, uchar a = 255);
+	rgb_color ViewColor() const;
+	virtual void SetHighColor(rgb_color color);
+	void SetHighColor(uchar r, uchar g, uchar b, uchar a = 255);
+	rgb_color HighColor() const;
+	virtual void SetLowColor(rgb_color color);
+	void SetLowColor(uchar r, uchar g, uchar b, uchar a = 255);
+	rgb_color LowColor() const;
+	virtual void SetPenSize(float size);
+	float PenSize() const;
+	virtual void SetDrawingMode(drawing_mode mode);
+	drawing_mode DrawingMode() const;
+	void SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc);
+	void GetBlendingMode(source_alpha* srcAlpha, alpha_function* alphaFunc) const;
+	virtual void SetFont(const BFont* font, uint32 mask = B_FONT_ALL);
+	void GetFont(BFont* font) const;
+	void SetFontSize(float size);
+	void MovePenTo(BPoint where);
+	void MovePenTo(float x, float y);
+	void MovePenBy(float dx, float dy);
+	BPoint PenLocation() const;
+	// Saves the colours, pen, drawing mode and font; PopState() restores them.
+	void PushState();
+	void PopState();
+
+	// Text measures use the view's font and work outside a window too.
+	float StringWidth(const char* string) const;
+	float StringWidth(const char* string, int32 length) const;
+	void GetFontHeight(font_height* height) const;
+
+	// Primitives, in view coordinates.
+	void StrokeLine(BPoint toPoint, pattern p = B_SOLID_HIGH);
+	void StrokeLine(BPoint start, BPoint end, pattern p = B_SOLID_HIGH);
+	void StrokeRect(BRect rect, pattern p = B_SOLID_HIGH);
+	void FillRect(BRect rect, pattern p = B_SOLID_HIGH);
+	void FillRegion(BRegion* region, pattern p = B_SOLID_HIGH);
+	void InvertRect(BRect rect);
+	void StrokeTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p = B_SOLID_HIGH);
+	void FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p = B_SOLID_HIGH);
+	void StrokeEllipse(BRect rect, pattern p = B_SOLID_HIGH);
+	void StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern p = B_SOLID_HIGH);
+	void FillEllipse(BRect rect, pattern p = B_SOLID_HIGH);
+	void FillEllipse(BPoint center, float xRadius, float yRadius, pattern p = B_SOLID_HIGH);
+	void StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p = B_SOLID_HIGH);
+	void FillRoundRect(BRect rect, float xRadius, float yRadius, pattern p = B_SOLID_HIGH);
+
+	// Lines collected between BeginLineArray() and EndLineArray() are drawn
+	// together, each in its own colour.
+	void BeginLineArray(int32 count);
+	void AddLine(BPoint start, BPoint end, rgb_color color);
+	void EndLineArray();
+
+	// Strings are drawn with the start of their baseline at the point (or at
+	// the pen, which then moves to the end of the string). A NULL string
+	// draws nothing.
+	void DrawString(const char* string, escapement_delta* delta = NULL);
+	void DrawString(const char* string, BPoint location, escapement_delta* delta = NULL);
+	void DrawString(const char* string, int32 length, escapement_delta* delta = NULL);
+	void DrawString(const char* string, int32 length, BPoint location,
+		escapement_delta* delta = NULL);
+	void DrawChar(char c);
+	void DrawChar(char c, BPoint location);
+
+	// Marks part of the view (all of it by default) for redrawing by the
+	// window's thread. No effect on a view outside a window.
+	void Invalidate();
+	void Invalidate(BRect rect);
+	void Invalidate(const BRegion* region);
+
+	// Drawing is immediate; these exist for source compatibility.
+	void Sync() const {}
+	void Flush() const {}
+
+private:
+	friend class BWindow;
+	friend class BPrivate::ChildIndex;
+	friend class BPrivate::WindowData;
+
+	BView(const BView&) = delete;
+	BView& operator=(const BView&) = delete;
+
+	enum AttachState { kDetached, kJoined, kAttached, kAllAttached, kDetaching };
+
+	void _InitData(BRect frame, uint32 resizingMode, uint32 flags);
+	void _Attach(BWindow* window);
+	void _CallAttached();
+	void _CallAllAttached();
+	void _Detach();
+	void _CallDetached();
+	void _CallAllDetached();
+	void _Unlink(BView* child);
+	void _ChildrenChanged();
+	void _SetFrame(BRect frame);
+	void _ParentResized(float dx, float dy);
+	void _InvalidateFrameInParent(BRect frame);
+	// The view's bounds origin in window coordinates (outside a window, in
+	// the coordinates of the tree's root).
+	BPoint _WindowOffset() const;
+	// The offset as above, and the part of the window the view may draw on:
+	// its frame cut by its ancestors'. False when nothing of it is visible.
+	bool _Placement(BPoint* offset, BRect* visible) const;
+	bool _IsHiddenInTree() const;
+	// The window's painter set up for this view, or NULL when the view
+	// cannot draw now.
+	BPrivate::Painter* _BeginDrawing();
+
+	BWindow* fWindow;
+	BView* fParent;
+	BView* fFirstChild;
+	BView* fLastChild;
+	BView* fNextSibling;
+	BView* fPreviousSibling;
+	int32 fChildCount;
+	BPrivate::ChildIndex* fChildIndex;
+	AttachState fAttachState;
+
+	BRect fFrame;
+	BPoint fScroll;
+	uint32 fResizingMode;
+	uint32 fFlags;
+	int32 fShowLevel;
+	uint32 fEventMask;
+	uint32 fEventOptions;
+	uint32 fMouseEventMask;
+	uint32 fMouseEventOptions;
+	rgb_color fViewColor;
+	BPrivate::ViewState* fState;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <OS.h>
+#include <SupportDefs.h>
+
+namespace BPrivate {
+struct LockerState;
+} // namespace BPrivate
+
+// A recursive lock: the thread that holds it may lock it again and must
+// unlock it as often. Waiters are served in arrival order.
+class BLocker
+{
+public:
+	BLocker();
+	explicit BLocker(const char* name);
+	explicit BLocker(bool benaphoreStyle);
+	BLocker(const char* name, bool benaphoreStyle);
+	virtual ~BLocker();
+
+	status_t InitCheck() const;
+
+	bool Lock();
+	// B_TIMED_OUT when the lock did not become free within `timeout`
+	// microseconds (0 tries once).
+	status_t LockWithTimeout(bigtime_t timeout);
+	// Unlocking a lock the calling thread does not hold is reported through
+	// debugger() and changes nothing.
+	void Unlock();
+
+	// The holder's thread id, or -1 when free.
+	thread_id LockingThread() const;
+	// True if the calling thread holds the lock.
+	bool IsLocked() const;
+	// How often the holder has locked it (0 when free).
+	int32 CountLocks() const;
+	// The holder's locks plus the threads waiting for it.
+	int32 CountLockRequests() const;
+	const char* Name() const;
+
+private:
+	BLocker(const BLocker&) = delete;
+	BLocker& operator=(const BLocker&) = delete;
+
+	BPrivate::LockerState* fState;
+};

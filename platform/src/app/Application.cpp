@@ -1,0 +1,335 @@
+#include <Application.h>
+
+#include "LooperRegistry.h"
+
+#include <Message.h>
+#include <MessageQueue.h>
+#include <OS.h>
+
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+BApplication* be_app = NULL;
+BMessenger be_app_messenger;
+
+using BPrivate::LooperRegistry;
+
+namespace BPrivate {
+
+struct ApplicationData
+{
+	std::string signature;
+	std::atomic<bool> launching{true};
+	bool quitBeforeRun = false;
+	bool isBeApp = false;
+
+	std::mutex pulseLock;
+	std::condition_variable pulseChanged;
+	std::thread pulseThread;
+	bigtime_t pulseRate = 0;
+	bool pulseStop = false;
+	// One B_PULSE in the queue at a time, however slow the application.
+	std::atomic<bool> pulsePending{false};
+};
+
+} // namespace BPrivate
+
+namespace {
+
+// "application/" and a subtype of MIME token characters.
+bool isValidSignature(const char* signature)
+{
+	static const char kPrefix[] = "application/";
+	if (signature == NULL || strncasecmp(signature, kPrefix, sizeof(kPrefix) - 1) != 0)
+		return false;
+	const char* subtype = signature + sizeof(kPrefix) - 1;
+	size_t length = strlen(subtype);
+	if (length == 0 || length + sizeof(kPrefix) > 255)
+		return false;
+	for (const char* c = subtype; *c != '\0'; c++) {
+		if (*c <= ' ' || *c >= 127 || strchr("()<>@,;:\\\"/[]?=", *c) != NULL)
+			return false;
+	}
+	return true;
+}
+
+// The program's arguments, as Be hands them to ArgvReceived(). Read from
+// /proc, since the Be API gives BApplication no argv of its own.
+std::vector<std::string> commandLine()
+{
+	std::vector<std::string> arguments;
+	FILE* file = fopen("/proc/self/cmdline", "rb");
+	if (file == NULL)
+		return arguments;
+	// Linux limits a command line to far less than this.
+	static const size_t kMaxLength = 4 * 1024 * 1024;
+	std::string text;
+	char buffer[4096];
+	size_t count;
+	while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0 && text.size() < kMaxLength)
+		text.append(buffer, count);
+	fclose(file);
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\0', start);
+		if (end == std::string::npos)
+			end = text.size();
+		arguments.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	return arguments;
+}
+
+} // namespace
+
+BApplication::BApplication(const char* signature) : BLooper(signature)
+{
+	_Init(signature, NULL);
+}
+
+BApplication::BApplication(const char* signature, status_t* error) : BLooper(signature)
+{
+	_Init(signature, error);
+}
+
+void BApplication::_Init(const char* signature, status_t* error)
+{
+	fAppData = new BPrivate::ApplicationData;
+	fAppData->signature = signature != NULL ? signature : "";
+	fInitError = isValidSignature(signature) ? B_OK : B_BAD_VALUE;
+
+	if (be_app != NULL) {
+		debugger("BApplication: there can be only one application object per process");
+		fInitError = B_ALREADY_RUNNING;
+	} else {
+		be_app = this;
+		be_app_messenger = BMessenger(NULL, this);
+		fAppData->isBeApp = true;
+	}
+	if (error != NULL)
+		*error = fInitError;
+}
+
+BApplication::~BApplication()
+{
+	SetPulseRate(0);
+	if (fAppData->isBeApp) {
+		_QuitAllWindows(true);
+		be_app = NULL;
+		be_app_messenger = BMessenger();
+	}
+	delete fAppData;
+}
+
+status_t BApplication::InitCheck() const
+{
+	return fInitError;
+}
+
+const char* BApplication::Signature() const
+{
+	return fAppData->signature.c_str();
+}
+
+thread_id BApplication::Run()
+{
+	if (Thread() >= 0)
+		return B_ALREADY_RUNNING;
+	const thread_id self = find_thread(NULL);
+	if (fAppData->quitBeforeRun) {
+		fAppData->quitBeforeRun = false;
+		return self;
+	}
+
+	// Launch messages go before anything posted earlier.
+	MessageQueue()->_AddMessageFirst(new BMessage(B_READY_TO_RUN));
+	std::vector<std::string> arguments = commandLine();
+	if (arguments.size() > 1) {
+		BMessage* argv = new BMessage(B_ARGV_RECEIVED);
+		argv->AddInt32("argc", int32(arguments.size()));
+		for (const std::string& argument : arguments)
+			argv->AddString("argv", argument.c_str());
+		char cwd[4096];
+		if (getcwd(cwd, sizeof(cwd)) != NULL)
+			argv->AddString("cwd", cwd);
+		MessageQueue()->_AddMessageFirst(argv);
+	}
+
+	status_t status = _RunLoopInCallingThread();
+	if (status != B_OK)
+		return status;
+	return self;
+}
+
+void BApplication::Quit()
+{
+	if (Thread() < 0) {
+		// Run() has not started: it returns at once when it does.
+		fAppData->quitBeforeRun = true;
+		return;
+	}
+	_RequestQuit();
+}
+
+bool BApplication::QuitRequested()
+{
+	return _QuitAllWindows(false);
+}
+
+void BApplication::ReadyToRun() {}
+
+void BApplication::ArgvReceived(int32, char**) {}
+
+void BApplication::RefsReceived(BMessage*) {}
+
+void BApplication::AboutRequested() {}
+
+void BApplication::AppActivated(bool) {}
+
+void BApplication::Pulse() {}
+
+void BApplication::SetPulseRate(bigtime_t rate)
+{
+	BPrivate::ApplicationData& data = *fAppData;
+	{
+		std::lock_guard<std::mutex> guard(data.pulseLock);
+		data.pulseStop = true;
+		data.pulseChanged.notify_all();
+	}
+	if (data.pulseThread.joinable())
+		data.pulseThread.join();
+	data.pulseStop = false;
+	data.pulseRate = rate;
+	if (rate <= 0)
+		return;
+
+	BMessenger self(this);
+	data.pulseThread = std::thread([&data, self, rate] {
+		std::unique_lock<std::mutex> guard(data.pulseLock);
+		for (;;) {
+			if (data.pulseChanged.wait_for(guard, std::chrono::microseconds(rate),
+			                               [&] { return data.pulseStop; }))
+				return;
+			if (data.pulsePending.exchange(true))
+				continue;
+			if (self.SendMessage(B_PULSE) != B_OK)
+				data.pulsePending = false;
+		}
+	});
+}
+
+void BApplication::MessageReceived(BMessage* message)
+{
+	BLooper::MessageReceived(message);
+}
+
+void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (handler != this) {
+		BLooper::DispatchMessage(message, handler);
+		return;
+	}
+	switch (message->what) {
+	case B_READY_TO_RUN:
+		ReadyToRun();
+		fAppData->launching = false;
+		break;
+	case B_ARGV_RECEIVED: {
+		std::vector<char*> argv;
+		const char* argument;
+		for (int32 i = 0; message->FindString("argv", i, &argument) == B_OK; i++)
+			argv.push_back(const_cast<char*>(argument));
+		if (argv.empty())
+			break;
+		argv.push_back(NULL);
+		ArgvReceived(int32(argv.size() - 1), argv.data());
+		break;
+	}
+	case B_REFS_RECEIVED:
+		RefsReceived(message);
+		break;
+	case B_ABOUT_REQUESTED:
+		AboutRequested();
+		break;
+	case B_APP_ACTIVATED:
+		AppActivated(message->GetBool("active", false));
+		break;
+	case B_PULSE:
+		fAppData->pulsePending = false;
+		Pulse();
+		break;
+	default:
+		BLooper::DispatchMessage(message, handler);
+		break;
+	}
+}
+
+bool BApplication::IsLaunching() const
+{
+	return fAppData->launching;
+}
+
+int32 BApplication::CountWindows() const
+{
+	return LooperRegistry::Default().CountWindows();
+}
+
+BWindow* BApplication::WindowAt(int32 index) const
+{
+	return LooperRegistry::Default().WindowAt(index);
+}
+
+int32 BApplication::CountLoopers() const
+{
+	return LooperRegistry::Default().CountLoopers();
+}
+
+BLooper* BApplication::LooperAt(int32 index) const
+{
+	return LooperRegistry::Default().LooperAt(index);
+}
+
+// Running windows decide in their own thread (B_QUIT_REQUESTED, answered by
+// BLooper with a bool "result"); windows that never ran are asked here.
+// `force` quits every window without asking.
+bool BApplication::_QuitAllWindows(bool force)
+{
+	LooperRegistry& registry = LooperRegistry::Default();
+	for (const BMessenger& window : registry.WindowMessengers()) {
+		const thread_id thread = registry.ThreadOf(window.LooperToken());
+		if (thread == B_BAD_PORT_ID)
+			continue;
+		if (thread >= 0 && !force) {
+			BMessage reply;
+			if (window.SendMessage(B_QUIT_REQUESTED, &reply) != B_OK)
+				continue;
+			bool quit;
+			if (reply.FindBool("result", &quit) != B_OK)
+				quit = !window.IsValid();
+			if (!quit)
+				return false;
+			continue;
+		}
+		if (window.LockTarget()) {
+			BLooper* looper = NULL;
+			window.Target(&looper);
+			if (looper == NULL)
+				continue;
+			if (!force && !looper->QuitRequested()) {
+				looper->Unlock();
+				return false;
+			}
+			looper->Quit();
+		}
+	}
+	return true;
+}

@@ -1,0 +1,614 @@
+#include <Looper.h>
+
+#include "LooperRegistry.h"
+#include "MessageDelivery.h"
+
+#include <List.h>
+#include <Message.h>
+#include <MessageFilter.h>
+#include <MessageQueue.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <pthread.h>
+#include <unistd.h>
+
+using BPrivate::LooperData;
+using BPrivate::LooperRegistry;
+using BPrivate::MessageDelivery;
+using BPrivate::QueueCore;
+
+// How often filters may hand a message on to yet another handler before the
+// looper gives up on it; a filter that retargets in a circle would loop.
+static const int32 kMaxRetargets = 16;
+
+B_REGISTER_ARCHIVABLE(BLooper);
+
+BLooper::BLooper(const char* name, int32 priority, int32 portCapacity) : BHandler(name)
+{
+	_InitData(priority, portCapacity);
+}
+
+BLooper::BLooper(BMessage* archive) : BHandler(archive)
+{
+	int32 priority = B_NORMAL_PRIORITY;
+	int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY;
+	if (archive != NULL) {
+		priority = archive->GetInt32("_prio", priority);
+		capacity = archive->GetInt32("_port_cap", capacity);
+	}
+	_InitData(priority, capacity);
+}
+
+void BLooper::_InitData(int32 priority, int32 portCapacity)
+{
+	fData = new LooperData;
+	fQueue = new BMessageQueue;
+	fCommonFilters = NULL;
+	fLastMessage = NULL;
+
+	fData->queue = fQueue->fData->core;
+	fData->priority = priority;
+	fData->capacity = portCapacity > 0 ? portCapacity : B_LOOPER_PORT_DEFAULT_CAPACITY;
+	fData->queue->capacity = fData->capacity;
+
+	// The creator holds the lock until Run().
+	fData->lock->locker.Lock();
+	fData->handlers.push_back(this);
+	_SetLooper(this);
+	LooperRegistry::Default().AddLooper(this, fToken, fData);
+}
+
+BLooper::~BLooper()
+{
+	LooperData* data = fData;
+	const thread_id self = find_thread(NULL);
+	if (data->running && data->ownThread && data->threadId != self && data->thread.joinable()) {
+		debugger("BLooper: a running looper was deleted; Quit() it instead");
+		data->externalQuit = true;
+		_RequestQuit();
+		while (data->lock->locker.IsLocked())
+			data->lock->locker.Unlock();
+		data->thread.join();
+	}
+
+	// Nobody may be inside the looper while it goes.
+	if (!data->lock->locker.IsLocked())
+		data->lock->locker.Lock();
+	data->lock->dead = true;
+	LooperRegistry::Default().RemoveLooper(fToken);
+
+	for (BHandler* handler : data->handlers) {
+		if (handler == this)
+			continue;
+		handler->_SetLooper(NULL);
+		if (handler->fNextHandler == this)
+			handler->fNextHandler = NULL;
+	}
+	data->handlers.clear();
+	_SetLooper(NULL);
+
+	_DeleteMessages();
+	SetCommonFilterList(NULL);
+	delete fQueue;
+
+	// Threads that waited for the lock wake up, see it dead and give up.
+	while (data->lock->locker.IsLocked())
+		data->lock->locker.Unlock();
+	if (data->thread.joinable())
+		data->thread.detach();
+	delete data;
+}
+
+void BLooper::_DeleteMessages()
+{
+	std::vector<BMessage*> dropped;
+	{
+		QueueCore& queue = *fData->queue;
+		std::lock_guard<std::recursive_mutex> guard(queue.mutex);
+		queue.closed = true;
+		dropped.assign(queue.messages.begin(), queue.messages.end());
+		queue.messages.clear();
+		queue.roomFreed.notify_all();
+	}
+	// Outside the lock: a dropped message answers a waiting sender.
+	for (BMessage* message : dropped)
+		delete message;
+}
+
+BArchivable* BLooper::Instantiate(BMessage* archive)
+{
+	if (!validate_instantiation(archive, "BLooper"))
+		return NULL;
+	return new BLooper(archive);
+}
+
+status_t BLooper::Archive(BMessage* archive, bool deep) const
+{
+	status_t status = BHandler::Archive(archive, deep);
+	if (status == B_OK)
+		status = archive->AddInt32("_prio", fData->priority);
+	if (status == B_OK)
+		status = archive->AddInt32("_port_cap", fData->capacity);
+	return status;
+}
+
+status_t BLooper::PostMessage(uint32 command)
+{
+	BMessage message(command);
+	return PostMessage(&message, this, NULL);
+}
+
+status_t BLooper::PostMessage(BMessage* message)
+{
+	return PostMessage(message, this, NULL);
+}
+
+status_t BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* replyTo)
+{
+	BMessage message(command);
+	return PostMessage(&message, handler, replyTo);
+}
+
+status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
+{
+	BMessenger target;
+	status_t status = target.SetTo(handler, this);
+	if (status == B_MISMATCHED_VALUES)
+		return B_BAD_HANDLER;
+	if (status != B_OK)
+		return status;
+	BMessenger returnAddress;
+	if (replyTo != NULL)
+		returnAddress.SetTo(replyTo);
+	return MessageDelivery::Send(target, message, returnAddress, B_INFINITE_TIMEOUT);
+}
+
+void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (message->what == B_QUIT_REQUESTED && handler == this) {
+		_QuitRequested(message);
+		return;
+	}
+	handler->MessageReceived(message);
+}
+
+void BLooper::MessageReceived(BMessage* message)
+{
+	BHandler::MessageReceived(message);
+}
+
+BMessage* BLooper::CurrentMessage() const
+{
+	return fLastMessage;
+}
+
+BMessage* BLooper::DetachCurrentMessage()
+{
+	BMessage* message = fLastMessage;
+	fLastMessage = NULL;
+	return message;
+}
+
+BMessageQueue* BLooper::MessageQueue() const
+{
+	return fQueue;
+}
+
+bool BLooper::IsMessageWaiting() const
+{
+	return !fQueue->IsEmpty();
+}
+
+void BLooper::AddHandler(BHandler* handler)
+{
+	if (handler == NULL || handler->fLooper == this)
+		return;
+	if (handler->fLooper != NULL) {
+		debugger("BLooper::AddHandler(): the handler belongs to another looper");
+		return;
+	}
+	fData->handlers.push_back(handler);
+	handler->_SetLooper(this);
+	if (handler->fNextHandler == NULL)
+		handler->fNextHandler = this;
+}
+
+bool BLooper::RemoveHandler(BHandler* handler)
+{
+	if (handler == NULL || handler == this || handler->fLooper != this)
+		return false;
+	auto& handlers = fData->handlers;
+	handlers.erase(std::remove(handlers.begin(), handlers.end(), handler), handlers.end());
+	handler->_SetLooper(NULL);
+	if (handler->fNextHandler == this)
+		handler->fNextHandler = NULL;
+	BHandler* expected = handler;
+	fData->preferred.compare_exchange_strong(expected, nullptr);
+	return true;
+}
+
+int32 BLooper::CountHandlers() const
+{
+	return int32(fData->handlers.size());
+}
+
+BHandler* BLooper::HandlerAt(int32 index) const
+{
+	if (index < 0 || index >= CountHandlers())
+		return NULL;
+	return fData->handlers[index];
+}
+
+int32 BLooper::IndexOf(BHandler* handler) const
+{
+	auto& handlers = fData->handlers;
+	auto it = std::find(handlers.begin(), handlers.end(), handler);
+	return it == handlers.end() ? -1 : int32(it - handlers.begin());
+}
+
+BHandler* BLooper::PreferredHandler() const
+{
+	return fData->preferred.load();
+}
+
+void BLooper::SetPreferredHandler(BHandler* handler)
+{
+	if (handler != NULL && handler->fLooper != this)
+		handler = NULL;
+	fData->preferred.store(handler);
+}
+
+thread_id BLooper::Run()
+{
+	LooperData* data = fData;
+	if (data->running || data->thread.joinable())
+		return B_ALREADY_RUNNING;
+	data->ownThread = true;
+	data->running = true;
+
+	// The new thread waits until its std::thread object is in place (it
+	// detaches it when it quits) and reports its id.
+	struct Handshake
+	{
+		std::mutex lock;
+		std::condition_variable changed;
+		bool assigned = false;
+		thread_id id = -1;
+	};
+	auto handshake = std::make_shared<Handshake>();
+	data->thread = std::thread([this, handshake] {
+		const thread_id self = find_thread(NULL);
+		fData->threadId = self;
+		char name[16] = {};
+		if (Name() != NULL)
+			strncpy(name, Name(), sizeof(name) - 1);
+		pthread_setname_np(pthread_self(), name[0] != '\0' ? name : "looper");
+		{
+			std::unique_lock<std::mutex> guard(handshake->lock);
+			handshake->id = self;
+			handshake->changed.notify_all();
+			handshake->changed.wait(guard, [&] { return handshake->assigned; });
+		}
+		_ThreadMain();
+	});
+	thread_id id;
+	{
+		std::unique_lock<std::mutex> guard(handshake->lock);
+		handshake->assigned = true;
+		handshake->changed.notify_all();
+		handshake->changed.wait(guard, [&] { return handshake->id != -1; });
+		id = handshake->id;
+	}
+
+	// The creator's lock from the constructor.
+	if (data->lock->locker.IsLocked())
+		data->lock->locker.Unlock();
+	return id;
+}
+
+void BLooper::_ThreadMain()
+{
+	_Loop();
+	LooperData* data = fData;
+	if (data->externalQuit) {
+		// The thread in Quit() deletes the looper once this one has ended.
+		while (data->lock->locker.IsLocked())
+			data->lock->locker.Unlock();
+		return;
+	}
+	data->thread.detach();
+	delete this;
+}
+
+void BLooper::_Loop()
+{
+	std::shared_ptr<BPrivate::LooperLock> lock = fData->lock;
+	std::shared_ptr<QueueCore> queue = fData->queue;
+	LooperRegistry& registry = LooperRegistry::Default();
+	for (;;) {
+		BMessage* message;
+		{
+			std::unique_lock<std::recursive_mutex> guard(queue->mutex);
+			queue->dispatching = false;
+			queue->messageArrived.wait(guard, [&] { return !queue->messages.empty(); });
+			message = queue->messages.front();
+			queue->messages.pop_front();
+			queue->dispatching = true;
+			if (queue->roomWaiters > 0)
+				queue->roomFreed.notify_one();
+		}
+		lock->locker.Lock();
+		_DispatchOne(message);
+		registry.NoteActivity();
+		// Quitting keeps the lock: nobody gets in before the looper is gone.
+		if (fData->quitRequested)
+			break;
+		lock->locker.Unlock();
+	}
+}
+
+void BLooper::_DispatchOne(BMessage* message)
+{
+	if (message->what == _QUIT_) {
+		fData->quitRequested = true;
+		delete message;
+		return;
+	}
+
+	const MessageDelivery* delivery = MessageDelivery::Of(message);
+	const int32 token =
+	    delivery != NULL ? delivery->target : int32(BMessenger::kPreferredHandlerToken);
+	BHandler* target;
+	const bool usedPreferred = token == BMessenger::kPreferredHandlerToken;
+	if (usedPreferred) {
+		target = fData->preferred.load();
+		if (target == NULL)
+			target = this;
+	} else {
+		// NULL when the handler left the looper since: the message is dropped.
+		target = LooperRegistry::Default().HandlerIn(fToken, token);
+	}
+
+	BMessage* previous = fLastMessage;
+	fLastMessage = message;
+	if (target != NULL)
+		target = _DetermineTarget(message, target, usedPreferred);
+	if (target != NULL)
+		target = _TopLevelFilter(message, target);
+	if (target != NULL)
+		DispatchMessage(message, target);
+	BMessage* done = fLastMessage;
+	fLastMessage = previous;
+	delete done;
+}
+
+BHandler* BLooper::_DetermineTarget(BMessage*, BHandler* target, bool)
+{
+	return target;
+}
+
+BHandler* BLooper::_TopLevelFilter(BMessage* message, BHandler* target)
+{
+	target = _ApplyFilters(fCommonFilters, message, target);
+	if (target == NULL)
+		return NULL;
+	return _HandlerFilter(message, target);
+}
+
+BHandler* BLooper::_HandlerFilter(BMessage* message, BHandler* target)
+{
+	for (int32 pass = 0; target != NULL; pass++) {
+		// Filters may hand a message only to handlers of this looper.
+		if (target->fLooper != this || pass == kMaxRetargets)
+			return NULL;
+		BHandler* before = target;
+		target = _ApplyFilters(target->fFilters, message, target);
+		if (target == before)
+			break;
+	}
+	return target;
+}
+
+BHandler* BLooper::_ApplyFilters(BList* filters, BMessage* message, BHandler* target)
+{
+	if (filters == NULL)
+		return target;
+	for (int32 i = 0; i < filters->CountItems() && target != NULL; i++) {
+		BMessageFilter* filter = static_cast<BMessageFilter*>(filters->ItemAt(i));
+		BHandler* newTarget = target;
+		if (filter->_Apply(message, &newTarget) == B_SKIP_MESSAGE)
+			return NULL;
+		target = newTarget;
+	}
+	return target;
+}
+
+void BLooper::_QuitRequested(BMessage* message)
+{
+	const bool quit = QuitRequested();
+	if (message->IsSourceWaiting()) {
+		BMessage reply(B_REPLY);
+		reply.AddBool("result", quit);
+		message->SendReply(&reply);
+	}
+	if (quit)
+		Quit();
+}
+
+void BLooper::Quit()
+{
+	LooperData* data = fData;
+	if (!data->running) {
+		delete this;
+		return;
+	}
+	if (data->threadId == find_thread(NULL)) {
+		data->quitRequested = true;
+		return;
+	}
+	if (!data->lock->locker.IsLocked()) {
+		debugger("BLooper::Quit(): lock the looper before quitting it from another thread");
+		return;
+	}
+	data->externalQuit = true;
+	_RequestQuit();
+	// Let the looper's thread finish what it is doing, then delete it here.
+	while (data->lock->locker.IsLocked())
+		data->lock->locker.Unlock();
+	data->thread.join();
+	delete this;
+}
+
+bool BLooper::QuitRequested()
+{
+	return true;
+}
+
+status_t BLooper::_RunLoopInCallingThread()
+{
+	LooperData* data = fData;
+	if (data->running || data->thread.joinable())
+		return B_ALREADY_RUNNING;
+	data->ownThread = false;
+	data->threadId = find_thread(NULL);
+	data->running = true;
+	if (data->lock->locker.IsLocked())
+		data->lock->locker.Unlock();
+
+	_Loop();
+
+	data->running = false;
+	data->threadId = -1;
+	data->quitRequested = false;
+	while (data->lock->locker.IsLocked())
+		data->lock->locker.Unlock();
+	return B_OK;
+}
+
+void BLooper::_RequestQuit()
+{
+	if (fData->threadId == find_thread(NULL)) {
+		fData->quitRequested = true;
+		return;
+	}
+	BMessage* quit = new BMessage(_QUIT_);
+	quit->fDelivery = new MessageDelivery;
+	quit->fDelivery->target = fToken;
+	quit->fDelivery->delivered = true;
+	// Past any capacity limit: quitting must not wait for room.
+	LooperRegistry::Default().Deliver(fToken, fToken, quit, B_INFINITE_TIMEOUT);
+}
+
+bool BLooper::_IsQuitting() const
+{
+	return fData->quitRequested;
+}
+
+bool BLooper::Lock()
+{
+	return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
+}
+
+status_t BLooper::LockWithTimeout(bigtime_t timeout)
+{
+	// Through the registry, so that locking a looper that is gone fails
+	// instead of touching freed memory.
+	std::shared_ptr<BPrivate::LooperLock> lock = LooperRegistry::Default().LockOf(this);
+	if (lock == NULL)
+		return B_BAD_VALUE;
+	status_t status = lock->locker.LockWithTimeout(timeout);
+	if (status != B_OK)
+		return status;
+	if (lock->dead) {
+		lock->locker.Unlock();
+		return B_BAD_VALUE;
+	}
+	return B_OK;
+}
+
+void BLooper::Unlock()
+{
+	fData->lock->locker.Unlock();
+}
+
+bool BLooper::IsLocked() const
+{
+	std::shared_ptr<BPrivate::LooperLock> lock = LooperRegistry::Default().LockOf(this);
+	return lock != NULL && lock->locker.IsLocked();
+}
+
+thread_id BLooper::LockingThread() const
+{
+	return fData->lock->locker.LockingThread();
+}
+
+int32 BLooper::CountLocks() const
+{
+	return fData->lock->locker.CountLocks();
+}
+
+int32 BLooper::CountLockRequests() const
+{
+	return fData->lock->locker.CountLockRequests();
+}
+
+thread_id BLooper::Thread() const
+{
+	return fData->threadId;
+}
+
+team_id BLooper::Team() const
+{
+	return getpid();
+}
+
+BLooper* BLooper::LooperForThread(thread_id thread)
+{
+	return LooperRegistry::Default().LooperForThread(thread);
+}
+
+void BLooper::AddCommonFilter(BMessageFilter* filter)
+{
+	if (filter == NULL)
+		return;
+	if (filter->fOwner != NULL) {
+		debugger("BLooper::AddCommonFilter(): the filter belongs to another handler already");
+		return;
+	}
+	if (fCommonFilters == NULL)
+		fCommonFilters = new BList;
+	fCommonFilters->AddItem(filter);
+	filter->fOwner = this;
+}
+
+bool BLooper::RemoveCommonFilter(BMessageFilter* filter)
+{
+	if (fCommonFilters == NULL || filter == NULL || !fCommonFilters->RemoveItem(filter))
+		return false;
+	filter->fOwner = NULL;
+	return true;
+}
+
+void BLooper::SetCommonFilterList(BList* filters)
+{
+	if (fCommonFilters != NULL) {
+		for (int32 i = 0; i < fCommonFilters->CountItems(); i++)
+			delete static_cast<BMessageFilter*>(fCommonFilters->ItemAt(i));
+		delete fCommonFilters;
+	}
+	fCommonFilters = filters;
+	if (fCommonFilters == NULL)
+		return;
+	for (int32 i = 0; i < fCommonFilters->CountItems(); i++)
+		static_cast<BMessageFilter*>(fCommonFilters->ItemAt(i))->fOwner = this;
+}
+
+BList* BLooper::CommonFilterList() const
+{
+	return fCommonFilters;
+}

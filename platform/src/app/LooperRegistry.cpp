@@ -1,0 +1,311 @@
+#include "LooperRegistry.h"
+
+#include "MessageDelivery.h"
+
+#include <Handler.h>
+#include <Looper.h>
+#include <Message.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace BPrivate {
+
+LooperRegistry& LooperRegistry::Default()
+{
+	// Never destroyed: looper threads may still run while the process exits.
+	static LooperRegistry* sDefault = new LooperRegistry;
+	return *sDefault;
+}
+
+int32 LooperRegistry::AddHandler(BHandler* handler)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	int32 token = fNextToken++;
+	fHandlers[token] = HandlerEntry{handler, 0};
+	return token;
+}
+
+void LooperRegistry::RemoveHandler(int32 token)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fHandlers.erase(token);
+}
+
+void LooperRegistry::SetHandlerLooper(int32 token, int32 looperToken)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto it = fHandlers.find(token);
+	if (it != fHandlers.end())
+		it->second.looper = looperToken;
+}
+
+void LooperRegistry::AddLooper(BLooper* looper, int32 token, LooperData* data)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fLoopers[token] = LooperEntry{looper, data, NULL};
+	fLooperTokens[looper] = token;
+	fLooperOrder.push_back(token);
+}
+
+void LooperRegistry::RemoveLooper(int32 token)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto it = fLoopers.find(token);
+	if (it == fLoopers.end())
+		return;
+	fLooperTokens.erase(it->second.looper);
+	fLoopers.erase(it);
+	fLooperOrder.erase(std::remove(fLooperOrder.begin(), fLooperOrder.end(), token),
+	                   fLooperOrder.end());
+}
+
+std::shared_ptr<LooperLock> LooperRegistry::LockOf(const BLooper* looper)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto it = fLooperTokens.find(looper);
+	if (it == fLooperTokens.end())
+		return NULL;
+	return fLoopers[it->second].data->lock;
+}
+
+std::shared_ptr<LooperLock> LooperRegistry::LockOf(int32 looperToken)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto it = fLoopers.find(looperToken);
+	if (it == fLoopers.end())
+		return NULL;
+	return it->second.data->lock;
+}
+
+status_t LooperRegistry::TokensFor(const BHandler* handler, const BLooper* looper,
+                                   int32* looperToken, int32* handlerToken)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	int32 looperOfLooper = 0;
+	if (looper != NULL) {
+		auto it = fLooperTokens.find(looper);
+		if (it == fLooperTokens.end())
+			return B_BAD_VALUE;
+		looperOfLooper = it->second;
+	}
+	if (handler == NULL) {
+		if (looper == NULL)
+			return B_BAD_VALUE;
+		*looperToken = looperOfLooper;
+		*handlerToken = BMessenger::kPreferredHandlerToken;
+		return B_OK;
+	}
+	auto it = fHandlers.find(handler->fToken);
+	if (it == fHandlers.end() || it->second.handler != handler)
+		return B_BAD_VALUE;
+	if (it->second.looper == 0)
+		return B_BAD_HANDLER;
+	if (looper != NULL && it->second.looper != looperOfLooper)
+		return B_MISMATCHED_VALUES;
+	*looperToken = it->second.looper;
+	*handlerToken = handler->fToken;
+	return B_OK;
+}
+
+bool LooperRegistry::IsValid(int32 looperToken, int32 handlerToken)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fLoopers.find(looperToken) == fLoopers.end())
+		return false;
+	if (handlerToken == BMessenger::kPreferredHandlerToken)
+		return true;
+	auto it = fHandlers.find(handlerToken);
+	return it != fHandlers.end() && it->second.looper == looperToken;
+}
+
+BHandler* LooperRegistry::Target(int32 looperToken, int32 handlerToken, BLooper** looper)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (looper != NULL)
+		*looper = NULL;
+	auto loop = fLoopers.find(looperToken);
+	if (loop == fLoopers.end())
+		return NULL;
+	if (handlerToken == BMessenger::kPreferredHandlerToken) {
+		if (looper != NULL)
+			*looper = loop->second.looper;
+		return NULL;
+	}
+	auto it = fHandlers.find(handlerToken);
+	if (it == fHandlers.end() || it->second.looper != looperToken)
+		return NULL;
+	if (looper != NULL)
+		*looper = loop->second.looper;
+	return it->second.handler;
+}
+
+thread_id LooperRegistry::ThreadOf(int32 looperToken)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto it = fLoopers.find(looperToken);
+	if (it == fLoopers.end())
+		return B_BAD_PORT_ID;
+	return it->second.data->threadId.load();
+}
+
+BHandler* LooperRegistry::HandlerIn(int32 looperToken, int32 handlerToken)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto it = fHandlers.find(handlerToken);
+	if (it == fHandlers.end() || it->second.looper != looperToken)
+		return NULL;
+	return it->second.handler;
+}
+
+status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage* message,
+                                 bigtime_t timeout)
+{
+	std::shared_ptr<QueueCore> queue;
+	bool mayWait = false;
+	status_t status = B_OK;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		auto loop = fLoopers.find(looperToken);
+		if (loop == fLoopers.end()) {
+			status = B_BAD_PORT_ID;
+		} else if (handlerToken != BMessenger::kPreferredHandlerToken) {
+			auto it = fHandlers.find(handlerToken);
+			if (it == fHandlers.end() || it->second.looper != looperToken)
+				status = B_BAD_HANDLER;
+		}
+		if (status == B_OK) {
+			LooperData* data = loop->second.data;
+			queue = data->queue;
+			// Waiting for room only makes sense while the looper's thread
+			// can make some: never from that thread, nor from one holding
+			// the looper's lock.
+			const thread_id self = find_thread(NULL);
+			mayWait = data->running.load() && data->threadId.load() != self &&
+			          data->lock->locker.LockingThread() != self;
+		}
+	}
+
+	if (status == B_OK) {
+		std::unique_lock<std::recursive_mutex> guard(queue->mutex);
+		auto room = [&] {
+			return queue->closed || int32(queue->messages.size()) < queue->capacity;
+		};
+		if (mayWait && queue->capacity > 0 && !room()) {
+			if (timeout <= 0) {
+				status = B_WOULD_BLOCK;
+			} else {
+				queue->roomWaiters++;
+				if (timeout == B_INFINITE_TIMEOUT)
+					queue->roomFreed.wait(guard, room);
+				else if (!queue->roomFreed.wait_for(guard, std::chrono::microseconds(timeout),
+				                                    room))
+					status = B_TIMED_OUT;
+				queue->roomWaiters--;
+			}
+		}
+		if (status == B_OK && queue->closed)
+			status = B_BAD_PORT_ID;
+		if (status == B_OK) {
+			queue->messages.push_back(message);
+			queue->messageArrived.notify_one();
+		}
+	}
+	if (status != B_OK) {
+		// Outside every lock: a dropped message may answer a waiting sender.
+		delete message;
+		return status;
+	}
+	NoteActivity();
+	return B_OK;
+}
+
+void LooperRegistry::SetWindow(BLooper* looper, BWindow* window)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto it = fLooperTokens.find(looper);
+	if (it != fLooperTokens.end())
+		fLoopers[it->second].window = window;
+}
+
+int32 LooperRegistry::CountWindows()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	int32 count = 0;
+	for (int32 token : fLooperOrder) {
+		if (fLoopers[token].window != NULL)
+			count++;
+	}
+	return count;
+}
+
+BWindow* LooperRegistry::WindowAt(int32 index)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	for (int32 token : fLooperOrder) {
+		BWindow* window = fLoopers[token].window;
+		if (window != NULL && index-- == 0)
+			return window;
+	}
+	return NULL;
+}
+
+std::vector<BMessenger> LooperRegistry::WindowMessengers()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	std::vector<BMessenger> result;
+	for (int32 token : fLooperOrder) {
+		if (fLoopers[token].window == NULL)
+			continue;
+		result.push_back(MessageDelivery::MakeMessenger(token, token));
+	}
+	return result;
+}
+
+int32 LooperRegistry::CountLoopers()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return int32(fLooperOrder.size());
+}
+
+BLooper* LooperRegistry::LooperAt(int32 index)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (index < 0 || index >= int32(fLooperOrder.size()))
+		return NULL;
+	return fLoopers[fLooperOrder[index]].looper;
+}
+
+int32 LooperRegistry::CountHandlers()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return int32(fHandlers.size());
+}
+
+BLooper* LooperRegistry::LooperForThread(thread_id thread)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	for (auto& [token, entry] : fLoopers) {
+		if (entry.data->threadId.load() == thread)
+			return entry.looper;
+	}
+	return NULL;
+}
+
+bool LooperRegistry::IsIdle()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	for (auto& [token, entry] : fLoopers) {
+		LooperData* data = entry.data;
+		if (data->quitRequested.load() || data->externalQuit.load())
+			return false;
+		if (!data->running.load())
+			continue;
+		std::lock_guard<std::recursive_mutex> queueGuard(data->queue->mutex);
+		if (!data->queue->messages.empty() || data->queue->dispatching)
+			return false;
+	}
+	return true;
+}
+
+} // namespace BPrivate

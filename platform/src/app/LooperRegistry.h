@@ -1,0 +1,169 @@
+#pragma once
+
+// Internal to the platform, not part of the public API: the process-wide
+// table of loopers and handlers behind BMessenger, and the shared state of a
+// looper (its lock, queue and thread) that outlives the looper object for as
+// long as some thread still waits on it.
+
+#include <Locker.h>
+#include <Messenger.h>
+#include <OS.h>
+#include <SupportDefs.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+class BHandler;
+class BLooper;
+class BMessage;
+class BWindow;
+
+namespace BPrivate {
+
+// A looper's lock, shared with every thread that waits for it: a thread
+// blocked in Lock() while the looper is deleted wakes to find it dead
+// instead of touching freed memory.
+struct LooperLock
+{
+	BLocker locker{"looper lock"};
+	std::atomic<bool> dead{false};
+};
+
+// The state behind a BMessageQueue, shared with senders that wait for room
+// so that they survive the looper's deletion.
+struct QueueCore
+{
+	std::recursive_mutex mutex;
+	std::condition_variable_any messageArrived;
+	std::condition_variable_any roomFreed;
+	std::deque<BMessage*> messages;
+	// BMessageQueue::Lock() from outside
+	std::atomic<thread_id> holder{-1};
+	int32 holds = 0;
+	// The looper took a message out and works on it.
+	bool dispatching = false;
+	// The looper is gone: nothing more is queued.
+	bool closed = false;
+	// Senders from other threads wait while this many messages are queued.
+	int32 capacity = 0;
+	int32 roomWaiters = 0;
+};
+
+struct MessageQueueData
+{
+	std::shared_ptr<QueueCore> core = std::make_shared<QueueCore>();
+};
+
+// BLooper's private part.
+struct LooperData
+{
+	std::shared_ptr<LooperLock> lock = std::make_shared<LooperLock>();
+	std::shared_ptr<QueueCore> queue;
+	std::thread thread;
+	std::atomic<thread_id> threadId{-1};
+	std::atomic<BHandler*> preferred{nullptr};
+	// Guarded by the looper's lock, as the Be API requires of its callers.
+	std::vector<BHandler*> handlers;
+	int32 priority = 0;
+	int32 capacity = 0;
+	// Run() was called and the loop has not ended.
+	std::atomic<bool> running{false};
+	// Quit() from the looper's own thread, or the _QUIT_ message arrived.
+	std::atomic<bool> quitRequested{false};
+	// Another thread waits in Quit() to delete the looper itself.
+	std::atomic<bool> externalQuit{false};
+	// The loop runs in a thread of the looper's own (not BApplication's).
+	bool ownThread = true;
+};
+
+// Tokens name handlers; a looper's token is its own handler token. Every
+// lookup happens under the registry's mutex, and a looper or handler leaves
+// the table before its memory is freed, so a token never resolves to a
+// dangling pointer.
+class LooperRegistry
+{
+public:
+	static LooperRegistry& Default();
+
+	// Handlers
+	int32 AddHandler(BHandler* handler);
+	void RemoveHandler(int32 token);
+	void SetHandlerLooper(int32 token, int32 looperToken);
+
+	// Loopers; the looper's handler token must be registered already.
+	void AddLooper(BLooper* looper, int32 token, LooperData* data);
+	// After this no message reaches the looper's queue and no Lock() through
+	// the registry finds it.
+	void RemoveLooper(int32 token);
+
+	// The lock of a live looper, or NULL.
+	std::shared_ptr<LooperLock> LockOf(const BLooper* looper);
+	std::shared_ptr<LooperLock> LockOf(int32 looperToken);
+
+	// Messenger support. A handler token of BMessenger::kPreferredHandlerToken
+	// names the looper's preferred handler.
+	status_t TokensFor(const BHandler* handler, const BLooper* looper, int32* looperToken,
+	                   int32* handlerToken);
+	bool IsValid(int32 looperToken, int32 handlerToken);
+	BHandler* Target(int32 looperToken, int32 handlerToken, BLooper** looper);
+	// The looper's thread: -1 when it does not run, B_BAD_PORT_ID when gone.
+	thread_id ThreadOf(int32 looperToken);
+	// The handler a queued message for `handlerToken` goes to now, or NULL
+	// when it left the looper. Called by the looper's thread.
+	BHandler* HandlerIn(int32 looperToken, int32 handlerToken);
+	// Queues `message`, which it takes over whatever happens. Senders from
+	// other threads wait up to `timeout` for room while the looper runs.
+	status_t Deliver(int32 looperToken, int32 handlerToken, BMessage* message, bigtime_t timeout);
+
+	// Windows: the window layer marks its loopers so that BApplication can
+	// list them. A NULL window unmarks.
+	void SetWindow(BLooper* looper, BWindow* window);
+	int32 CountWindows();
+	BWindow* WindowAt(int32 index);
+	// Every live looper in creation order.
+	int32 CountLoopers();
+	BLooper* LooperAt(int32 index);
+	int32 CountHandlers();
+	BLooper* LooperForThread(thread_id thread);
+	std::vector<BMessenger> WindowMessengers();
+
+	// Activity, for waiting until everything is idle. The counter moves
+	// whenever a message is queued or finishes.
+	void NoteActivity() { fActivity.fetch_add(1, std::memory_order_acq_rel); }
+	uint64 Activity() const { return fActivity.load(std::memory_order_acquire); }
+	// True when no running looper has a message queued or in dispatch and
+	// none is quitting. Loopers that do not run are left out: nothing would
+	// ever empty their queues.
+	bool IsIdle();
+
+private:
+	LooperRegistry() = default;
+
+	struct HandlerEntry
+	{
+		BHandler* handler;
+		int32 looper;
+	};
+	struct LooperEntry
+	{
+		BLooper* looper;
+		LooperData* data;
+		BWindow* window;
+	};
+
+	std::mutex fLock;
+	int32 fNextToken = 1;
+	std::unordered_map<int32, HandlerEntry> fHandlers;
+	std::unordered_map<int32, LooperEntry> fLoopers;
+	std::unordered_map<const BLooper*, int32> fLooperTokens;
+	std::vector<int32> fLooperOrder;
+	std::atomic<uint64> fActivity{0};
+};
+
+} // namespace BPrivate

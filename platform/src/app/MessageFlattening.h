@@ -1,0 +1,20 @@
+#pragma once
+
+// Internal: the checks that the flattening code shares with BMessage's add
+// and replace calls, so that a message only ever holds values that flatten
+// and unflatten again. Not part of the public API.
+
+#include <SupportDefs.h>
+
+namespace BPrivate {
+
+// Messages nest at most this deep below the outermost one; deeper input is
+// refused so that hostile bytes cannot exhaust the stack.
+const int32 kMaxMessageNesting = 64;
+
+// Checks one value of a field of `type`: exact sizes of the built-in types,
+// a string's closing NUL, a nested message's whole structure. `depth` is the
+// nesting level the value would have (1 for a field of the outermost message).
+status_t CheckFieldValue(type_code type, const void* data, size_t size, int32 depth);
+
+} // namespace BPrivate

@@ -1,0 +1,136 @@
+#include <MessageQueue.h>
+
+#include "LooperRegistry.h"
+
+#include <Message.h>
+
+#include <algorithm>
+#include <vector>
+
+using BPrivate::QueueCore;
+
+BMessageQueue::BMessageQueue() : fData(new BPrivate::MessageQueueData) {}
+
+BMessageQueue::~BMessageQueue()
+{
+	std::vector<BMessage*> dropped;
+	{
+		QueueCore& core = *fData->core;
+		std::lock_guard<std::recursive_mutex> guard(core.mutex);
+		core.closed = true;
+		dropped.assign(core.messages.begin(), core.messages.end());
+		core.messages.clear();
+		core.roomFreed.notify_all();
+	}
+	// Outside the lock: a dropped message may answer a waiting sender.
+	for (BMessage* message : dropped)
+		delete message;
+	delete fData;
+}
+
+void BMessageQueue::AddMessage(BMessage* message)
+{
+	if (message == NULL)
+		return;
+	QueueCore& core = *fData->core;
+	{
+		std::lock_guard<std::recursive_mutex> guard(core.mutex);
+		core.messages.push_back(message);
+		core.messageArrived.notify_one();
+	}
+	BPrivate::LooperRegistry::Default().NoteActivity();
+}
+
+void BMessageQueue::RemoveMessage(BMessage* message)
+{
+	QueueCore& core = *fData->core;
+	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	auto it = std::find(core.messages.begin(), core.messages.end(), message);
+	if (it == core.messages.end())
+		return;
+	core.messages.erase(it);
+	if (core.roomWaiters > 0)
+		core.roomFreed.notify_one();
+}
+
+int32 BMessageQueue::CountMessages() const
+{
+	QueueCore& core = *fData->core;
+	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	return int32(core.messages.size());
+}
+
+bool BMessageQueue::IsEmpty() const
+{
+	return CountMessages() == 0;
+}
+
+BMessage* BMessageQueue::FindMessage(int32 index) const
+{
+	QueueCore& core = *fData->core;
+	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	if (index < 0 || index >= int32(core.messages.size()))
+		return NULL;
+	return core.messages[index];
+}
+
+BMessage* BMessageQueue::FindMessage(uint32 what, int32 index) const
+{
+	QueueCore& core = *fData->core;
+	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	if (index < 0)
+		return NULL;
+	for (BMessage* message : core.messages) {
+		if (message->what == what && index-- == 0)
+			return message;
+	}
+	return NULL;
+}
+
+BMessage* BMessageQueue::NextMessage()
+{
+	QueueCore& core = *fData->core;
+	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	if (core.messages.empty())
+		return NULL;
+	BMessage* message = core.messages.front();
+	core.messages.pop_front();
+	if (core.roomWaiters > 0)
+		core.roomFreed.notify_one();
+	return message;
+}
+
+bool BMessageQueue::Lock()
+{
+	QueueCore& core = *fData->core;
+	core.mutex.lock();
+	core.holder.store(find_thread(NULL));
+	core.holds++;
+	return true;
+}
+
+void BMessageQueue::Unlock()
+{
+	QueueCore& core = *fData->core;
+	if (core.holder.load() != find_thread(NULL))
+		return;
+	if (--core.holds == 0)
+		core.holder.store(-1);
+	core.mutex.unlock();
+}
+
+bool BMessageQueue::IsLocked() const
+{
+	return fData->core->holder.load() == find_thread(NULL);
+}
+
+void BMessageQueue::_AddMessageFirst(BMessage* message)
+{
+	QueueCore& core = *fData->core;
+	{
+		std::lock_guard<std::recursive_mutex> guard(core.mutex);
+		core.messages.push_front(message);
+		core.messageArrived.notify_one();
+	}
+	BPrivate::LooperRegistry::Default().NoteActivity();
+}

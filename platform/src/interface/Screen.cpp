@@ -1,0 +1,36 @@
+#include <Screen.h>
+
+#include "display/Display.h"
+
+const screen_id B_MAIN_SCREEN_ID = {0};
+
+BScreen::BScreen(screen_id id) : fValid(id.id == B_MAIN_SCREEN_ID.id) {}
+
+BScreen::BScreen(BWindow*) : fValid(true) {}
+
+BScreen::~BScreen() {}
+
+bool BScreen::IsValid()
+{
+	return fValid;
+}
+
+status_t BScreen::SetToNext()
+{
+	return B_ERROR;
+}
+
+screen_id BScreen::ID()
+{
+	return B_MAIN_SCREEN_ID;
+}
+
+color_space BScreen::ColorSpace()
+{
+	return fValid ? BPrivate::GetDisplay()->ScreenColorSpace() : B_NO_COLOR_SPACE;
+}
+
+BRect BScreen::Frame()
+{
+	return fValid ? BPrivate::GetDisplay()->ScreenFrame() : BRect();
+}

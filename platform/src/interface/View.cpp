@@ -1,0 +1,1367 @@
+#include <View.h>
+
+#include <Archivable.h>
+#include <Message.h>
+#include <Region.h>
+#include <TypeConstants.h>
+#include <Window.h>
+
+#include "interface/ViewPrivate.h"
+#include "interface/WindowPrivate.h"
+#include "render/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+B_REGISTER_ARCHIVABLE(BView);
+
+namespace BPrivate {
+
+ViewState::ViewState() : collectingLines(false)
+{
+	current.highColor = make_color(0, 0, 0);
+	current.lowColor = make_color(255, 255, 255);
+	current.penSize = 1.0f;
+	current.drawingMode = B_OP_COPY;
+	current.sourceAlpha = B_PIXEL_ALPHA;
+	current.alphaFunction = B_ALPHA_OVERLAY;
+	current.penLocation = BPoint(0, 0);
+	current.font = *be_plain_font;
+}
+
+// #pragma mark - ChildIndex
+
+namespace {
+
+const int32 kMaxGridSide = 256;
+const int32 kMaxCellsPerChild = 16;
+
+} // namespace
+
+ChildIndex::ChildIndex()
+	: fValid(false), fLeft(0), fTop(0), fCellWidth(1), fCellHeight(1), fColumns(0), fRows(0),
+	  fStamp(0)
+{
+}
+
+void ChildIndex::_Build(const BView* parent)
+{
+	fChildren.clear();
+	for (BView* child = parent->fFirstChild; child != NULL; child = child->fNextSibling)
+		fChildren.push_back(child);
+
+	BRect bounds;
+	for (BView* child : fChildren) {
+		if (child->fFrame.IsValid())
+			bounds = bounds.IsValid() ? bounds | child->fFrame : child->fFrame;
+	}
+	int32 count = int32(fChildren.size());
+	int32 side = std::max(int32(1), std::min(kMaxGridSide, int32(std::ceil(std::sqrt(count)))));
+	fColumns = side;
+	fRows = side;
+	if (!bounds.IsValid())
+		bounds = BRect(0, 0, 0, 0);
+	fLeft = bounds.left;
+	fTop = bounds.top;
+	fCellWidth = std::max(1.0f, (bounds.Width() + 1) / fColumns);
+	fCellHeight = std::max(1.0f, (bounds.Height() + 1) / fRows);
+
+	fCells.assign(size_t(fColumns) * fRows, std::vector<int32>());
+	fLarge.clear();
+	for (int32 i = 0; i < count; i++) {
+		int32 left, top, right, bottom;
+		if (!_CellRange(fChildren[i]->fFrame, &left, &top, &right, &bottom))
+			continue;
+		if ((right - left + 1) * (bottom - top + 1) > kMaxCellsPerChild) {
+			fLarge.push_back(i);
+			continue;
+		}
+		for (int32 y = top; y <= bottom; y++) {
+			for (int32 x = left; x <= right; x++)
+				fCells[size_t(y) * fColumns + x].push_back(i);
+		}
+	}
+	fSeen.assign(fChildren.size(), 0);
+	fStamp = 0;
+	fValid = true;
+}
+
+bool ChildIndex::_CellRange(BRect rect, int32* left, int32* top, int32* right,
+	int32* bottom) const
+{
+	if (!rect.IsValid())
+		return false;
+	// Clamping in float first keeps huge coordinates from overflowing.
+	auto cell = [](float value, float origin, float size, int32 count) {
+		float index = std::floor((value - origin) / size);
+		if (!(index >= 0))
+			return int32(0);
+		if (index >= count - 1)
+			return count - 1;
+		return int32(index);
+	};
+	*left = cell(rect.left, fLeft, fCellWidth, fColumns);
+	*right = cell(rect.right, fLeft, fCellWidth, fColumns);
+	*top = cell(rect.top, fTop, fCellHeight, fRows);
+	*bottom = cell(rect.bottom, fTop, fCellHeight, fRows);
+	return true;
+}
+
+const std::vector<BView*>& ChildIndex::ChildrenIn(const BView* parent, BRect rect)
+{
+	if (!fValid)
+		_Build(parent);
+	fResult.clear();
+	int32 left, top, right, bottom;
+	if (!_CellRange(rect, &left, &top, &right, &bottom))
+		return fResult;
+	if (++fStamp == 0) {
+		std::fill(fSeen.begin(), fSeen.end(), 0);
+		fStamp = 1;
+	}
+	fFound.clear();
+	auto consider = [&](int32 index) {
+		if (fSeen[index] == fStamp)
+			return;
+		fSeen[index] = fStamp;
+		if (fChildren[index]->fFrame.Intersects(rect))
+			fFound.push_back(index);
+	};
+	for (int32 y = top; y <= bottom; y++) {
+		for (int32 x = left; x <= right; x++) {
+			for (int32 index : fCells[size_t(y) * fColumns + x])
+				consider(index);
+		}
+	}
+	for (int32 index : fLarge)
+		consider(index);
+	std::sort(fFound.begin(), fFound.end());
+	for (int32 index : fFound)
+		fResult.push_back(fChildren[index]);
+	return fResult;
+}
+
+BView* ChildIndex::ChildAt(const BView* parent, BPoint point)
+{
+	if (!fValid)
+		_Build(parent);
+	int32 best = -1;
+	auto consider = [&](int32 index) {
+		BView* child = fChildren[index];
+		if (index > best && child->fShowLevel <= 0 && child->fFrame.Contains(point))
+			best = index;
+	};
+	int32 left, top, right, bottom;
+	if (_CellRange(BRect(point, point), &left, &top, &right, &bottom)) {
+		for (int32 index : fCells[size_t(top) * fColumns + left])
+			consider(index);
+	}
+	for (int32 index : fLarge)
+		consider(index);
+	return best >= 0 ? fChildren[best] : NULL;
+}
+
+} // namespace BPrivate
+
+using BPrivate::Painter;
+using BPrivate::ViewState;
+
+namespace {
+
+const rgb_color kWhite = {255, 255, 255, 255};
+
+// How far an edge moves when its parent grows by delta, by the edge's rule.
+float HorizontalShift(uint32 rule, float delta)
+{
+	if (rule == _VIEW_RIGHT_)
+		return delta;
+	if (rule == _VIEW_CENTER_)
+		return delta / 2;
+	return 0;
+}
+
+float VerticalShift(uint32 rule, float delta)
+{
+	if (rule == _VIEW_BOTTOM_)
+		return delta;
+	if (rule == _VIEW_CENTER_)
+		return delta / 2;
+	return 0;
+}
+
+void AddColor(BMessage* archive, const char* name, rgb_color color)
+{
+	archive->AddData(name, B_RGB_COLOR_TYPE, &color, sizeof(color));
+}
+
+bool FindColor(const BMessage* archive, const char* name, rgb_color* color)
+{
+	const void* data;
+	ssize_t size;
+	if (archive->FindData(name, B_RGB_COLOR_TYPE, &data, &size) != B_OK ||
+		size != ssize_t(sizeof(rgb_color)))
+		return false;
+	memcpy(color, data, sizeof(rgb_color));
+	return true;
+}
+
+} // namespace
+
+// #pragma mark - Construction
+
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+	: BHandler(name)
+{
+	_InitData(frame, resizingMode, flags);
+}
+
+BView::BView(BMessage* archive) : BHandler(archive)
+{
+	BRect frame;
+	if (archive->FindRect("_frame", &frame) != B_OK)
+		frame = BRect(0, 0, -1, -1);
+	int32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+	int32 flags = 0;
+	archive->FindInt32("_resize_mode", &resizingMode);
+	archive->FindInt32("_flags", &flags);
+	_InitData(frame, uint32(resizingMode), uint32(flags));
+
+	BPrivate::ViewDrawingState& state = fState->current;
+	FindColor(archive, "_view_color", &fViewColor);
+	FindColor(archive, "_high_color", &state.highColor);
+	FindColor(archive, "_low_color", &state.lowColor);
+	archive->FindFloat("_pen_size", &state.penSize);
+	archive->FindPoint("_pen_loc", &state.penLocation);
+	int32 mode;
+	if (archive->FindInt32("_draw_mode", &mode) == B_OK && mode >= B_OP_COPY && mode <= B_OP_ALPHA)
+		state.drawingMode = drawing_mode(mode);
+	const char* family;
+	const char* style;
+	if (archive->FindString("_font_family", &family) == B_OK &&
+		archive->FindString("_font_style", &style) == B_OK)
+		state.font.SetFamilyAndStyle(family, style);
+	float size;
+	if (archive->FindFloat("_font_size", &size) == B_OK && size > 0)
+		state.font.SetSize(size);
+	BPoint scroll;
+	if (archive->FindPoint("_scroll", &scroll) == B_OK)
+		fScroll = scroll;
+	if (archive->FindBool("_hidden"))
+		fShowLevel = 1;
+
+	BMessage childArchive;
+	for (int32 i = 0; archive->FindMessage("_views", i, &childArchive) == B_OK; i++) {
+		BArchivable* object = instantiate_object(&childArchive);
+		BView* child = dynamic_cast<BView*>(object);
+		if (child != NULL)
+			AddChild(child);
+		else
+			delete object;
+	}
+}
+
+void BView::_InitData(BRect frame, uint32 resizingMode, uint32 flags)
+{
+	fWindow = NULL;
+	fParent = NULL;
+	fFirstChild = NULL;
+	fLastChild = NULL;
+	fNextSibling = NULL;
+	fPreviousSibling = NULL;
+	fChildCount = 0;
+	fChildIndex = NULL;
+	fAttachState = kDetached;
+	fFrame = frame;
+	fScroll = BPoint(0, 0);
+	fResizingMode = resizingMode;
+	fFlags = flags;
+	fShowLevel = 0;
+	fEventMask = 0;
+	fEventOptions = 0;
+	fMouseEventMask = 0;
+	fMouseEventOptions = 0;
+	fViewColor = kWhite;
+	fState = new ViewState;
+}
+
+BView::~BView()
+{
+	// Deleting a view that is still in a tree takes it out first, so the
+	// window never keeps a pointer to it.
+	if (fParent != NULL)
+		fParent->RemoveChild(this);
+	else if (fWindow != NULL)
+		_Detach();
+	while (fFirstChild != NULL) {
+		BView* child = fFirstChild;
+		_Unlink(child);
+		delete child;
+	}
+	delete fChildIndex;
+	delete fState;
+}
+
+BArchivable* BView::Instantiate(BMessage* archive)
+{
+	if (!validate_instantiation(archive, "BView"))
+		return NULL;
+	return new BView(archive);
+}
+
+status_t BView::Archive(BMessage* archive, bool deep) const
+{
+	status_t status = BHandler::Archive(archive, deep);
+	if (status != B_OK)
+		return status;
+	const BPrivate::ViewDrawingState& state = fState->current;
+	archive->AddRect("_frame", fFrame);
+	archive->AddInt32("_resize_mode", int32(fResizingMode));
+	archive->AddInt32("_flags", int32(fFlags));
+	AddColor(archive, "_view_color", fViewColor);
+	AddColor(archive, "_high_color", state.highColor);
+	AddColor(archive, "_low_color", state.lowColor);
+	archive->AddFloat("_pen_size", state.penSize);
+	archive->AddPoint("_pen_loc", state.penLocation);
+	archive->AddInt32("_draw_mode", int32(state.drawingMode));
+	font_family family;
+	font_style style;
+	state.font.GetFamilyAndStyle(&family, &style);
+	archive->AddString("_font_family", family);
+	archive->AddString("_font_style", style);
+	archive->AddFloat("_font_size", state.font.Size());
+	if (fScroll != BPoint(0, 0))
+		archive->AddPoint("_scroll", fScroll);
+	if (fShowLevel > 0)
+		archive->AddBool("_hidden", true);
+
+	if (deep) {
+		for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling) {
+			BMessage childArchive;
+			status = child->Archive(&childArchive, true);
+			if (status != B_OK)
+				return status;
+			archive->AddMessage("_views", &childArchive);
+		}
+	}
+	return B_OK;
+}
+
+// #pragma mark - Hooks
+
+void BView::AttachedToWindow() {}
+
+void BView::AllAttached() {}
+
+void BView::DetachedFromWindow() {}
+
+void BView::AllDetached() {}
+
+void BView::Draw(BRect) {}
+
+void BView::DrawAfterChildren(BRect) {}
+
+void BView::MouseDown(BPoint) {}
+
+void BView::MouseUp(BPoint) {}
+
+void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
+
+void BView::KeyDown(const char*, int32) {}
+
+void BView::KeyUp(const char*, int32) {}
+
+void BView::WindowActivated(bool) {}
+
+void BView::FrameMoved(BPoint) {}
+
+void BView::FrameResized(float, float) {}
+
+void BView::Pulse() {}
+
+void BView::TargetedByScrollView(BScrollView*) {}
+
+void BView::MessageReceived(BMessage* message)
+{
+	BHandler::MessageReceived(message);
+}
+
+// #pragma mark - The tree
+
+void BView::AddChild(BView* child, BView* before)
+{
+	if (child == NULL)
+		return;
+	if (child->fParent != NULL || child->fWindow != NULL) {
+		debugger("AddChild(): the view already belongs to a parent or window");
+		return;
+	}
+	if (child == this) {
+		debugger("AddChild(): a view cannot be its own child");
+		return;
+	}
+	if (before != NULL && before->fParent != this)
+		before = NULL;
+
+	child->fParent = this;
+	if (before == NULL) {
+		child->fPreviousSibling = fLastChild;
+		child->fNextSibling = NULL;
+		if (fLastChild != NULL)
+			fLastChild->fNextSibling = child;
+		else
+			fFirstChild = child;
+		fLastChild = child;
+	} else {
+		child->fNextSibling = before;
+		child->fPreviousSibling = before->fPreviousSibling;
+		if (before->fPreviousSibling != NULL)
+			before->fPreviousSibling->fNextSibling = child;
+		else
+			fFirstChild = child;
+		before->fPreviousSibling = child;
+	}
+	fChildCount++;
+	_ChildrenChanged();
+
+	if (fWindow != NULL) {
+		child->_Attach(fWindow);
+		child->_CallAttached();
+		child->_CallAllAttached();
+		child->Invalidate();
+	}
+}
+
+bool BView::RemoveChild(BView* child)
+{
+	if (child == NULL || child->fParent != this)
+		return false;
+	if (child->fWindow != NULL) {
+		child->_InvalidateFrameInParent(child->fFrame);
+		child->_CallDetached();
+		child->_CallAllDetached();
+		child->_Detach();
+	}
+	// A hook may have taken the child out already.
+	if (child->fParent == this)
+		_Unlink(child);
+	return true;
+}
+
+void BView::_Unlink(BView* child)
+{
+	if (child->fPreviousSibling != NULL)
+		child->fPreviousSibling->fNextSibling = child->fNextSibling;
+	else
+		fFirstChild = child->fNextSibling;
+	if (child->fNextSibling != NULL)
+		child->fNextSibling->fPreviousSibling = child->fPreviousSibling;
+	else
+		fLastChild = child->fPreviousSibling;
+	child->fParent = NULL;
+	child->fNextSibling = NULL;
+	child->fPreviousSibling = NULL;
+	fChildCount--;
+	_ChildrenChanged();
+}
+
+void BView::_ChildrenChanged()
+{
+	if (fChildIndex != NULL)
+		fChildIndex->Invalidate();
+	else if (fChildCount > BPrivate::ChildIndex::kThreshold)
+		fChildIndex = new BPrivate::ChildIndex;
+	if (fWindow != NULL)
+		fWindow->fData->GeometryChanged();
+}
+
+bool BView::RemoveSelf()
+{
+	if (fParent != NULL)
+		return fParent->RemoveChild(this);
+	return false;
+}
+
+int32 BView::CountChildren() const
+{
+	return fChildCount;
+}
+
+BView* BView::ChildAt(int32 index) const
+{
+	if (index < 0 || index >= fChildCount)
+		return NULL;
+	BView* child = fFirstChild;
+	while (index-- > 0)
+		child = child->fNextSibling;
+	return child;
+}
+
+BView* BView::NextSibling() const
+{
+	return fNextSibling;
+}
+
+BView* BView::PreviousSibling() const
+{
+	return fPreviousSibling;
+}
+
+BView* BView::Parent() const
+{
+	if (fWindow != NULL && fParent == fWindow->fData->fTopView)
+		return NULL;
+	return fParent;
+}
+
+BWindow* BView::Window() const
+{
+	return fWindow;
+}
+
+BView* BView::FindView(const char* name) const
+{
+	if (name == NULL)
+		return NULL;
+	for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling) {
+		if (child->Name() != NULL && strcmp(child->Name(), name) == 0)
+			return child;
+		if (BView* found = child->FindView(name))
+			return found;
+	}
+	return NULL;
+}
+
+// Joins the subtree to the window; the hooks are called afterwards.
+void BView::_Attach(BWindow* window)
+{
+	fWindow = window;
+	fAttachState = kJoined;
+	window->AddHandler(this);
+	BView* top = window->fData->fTopView;
+	if (fParent != NULL && fParent != top)
+		SetNextHandler(fParent);
+	else
+		SetNextHandler(window);
+	if ((fFlags & B_PULSE_NEEDED) != 0)
+		window->fData->WantPulse();
+	if (fEventMask != 0)
+		window->fData->UpdatePointerView(this);
+	for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
+		child->_Attach(window);
+}
+
+// Hooks of views that joined earlier (a child added from AttachedToWindow()
+// has had its own calls) are skipped.
+void BView::_CallAttached()
+{
+	if (fAttachState == kJoined) {
+		fAttachState = kAttached;
+		AttachedToWindow();
+	}
+	for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
+		child->_CallAttached();
+}
+
+void BView::_CallAllAttached()
+{
+	for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
+		child->_CallAllAttached();
+	if (fAttachState == kAttached) {
+		fAttachState = kAllAttached;
+		AllAttached();
+	}
+}
+
+void BView::_CallDetached()
+{
+	if (fAttachState == kAllAttached || fAttachState == kAttached) {
+		fAttachState = kDetaching;
+		DetachedFromWindow();
+	}
+	for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
+		child->_CallDetached();
+}
+
+void BView::_CallAllDetached()
+{
+	for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
+		child->_CallAllDetached();
+	if (fAttachState == kDetaching) {
+		fAttachState = kJoined;
+		AllDetached();
+	}
+}
+
+void BView::_Detach()
+{
+	for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
+		child->_Detach();
+	if (fWindow == NULL)
+		return;
+	fWindow->fData->ViewDetached(this);
+	fWindow->RemoveHandler(this);
+	SetNextHandler(NULL);
+	fWindow = NULL;
+	fAttachState = kDetached;
+}
+
+// #pragma mark - Geometry
+
+BRect BView::Frame() const
+{
+	return fFrame;
+}
+
+BRect BView::Bounds() const
+{
+	return BRect(fScroll.x, fScroll.y, fScroll.x + fFrame.Width(), fScroll.y + fFrame.Height());
+}
+
+void BView::MoveTo(BPoint where)
+{
+	_SetFrame(BRect(where.x, where.y, where.x + fFrame.Width(), where.y + fFrame.Height()));
+}
+
+void BView::MoveTo(float x, float y)
+{
+	MoveTo(BPoint(x, y));
+}
+
+void BView::MoveBy(float dx, float dy)
+{
+	MoveTo(BPoint(fFrame.left + dx, fFrame.top + dy));
+}
+
+void BView::ResizeTo(float width, float height)
+{
+	_SetFrame(BRect(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height));
+}
+
+void BView::ResizeBy(float dx, float dy)
+{
+	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+}
+
+// Children follow their resizing modes first, so that FrameResized() of
+// this view (a layout, say) has the last word on where they end up.
+void BView::_SetFrame(BRect frame)
+{
+	BRect oldFrame = fFrame;
+	if (frame == oldFrame)
+		return;
+	bool moved = frame.LeftTop() != oldFrame.LeftTop();
+	float dx = frame.Width() - oldFrame.Width();
+	float dy = frame.Height() - oldFrame.Height();
+	bool resized = dx != 0 || dy != 0;
+
+	if (fWindow != NULL)
+		_InvalidateFrameInParent(oldFrame);
+	fFrame = frame;
+	if (fParent != NULL)
+		fParent->_ChildrenChanged();
+	if (fWindow != NULL) {
+		fWindow->fData->GeometryChanged();
+		_InvalidateFrameInParent(fFrame);
+	}
+
+	if (resized) {
+		for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
+			child->_ParentResized(dx, dy);
+	}
+	if ((fFlags & B_FRAME_EVENTS) != 0) {
+		if (moved)
+			FrameMoved(fFrame.LeftTop());
+		if (resized)
+			FrameResized(fFrame.Width(), fFrame.Height());
+	}
+}
+
+void BView::_ParentResized(float dx, float dy)
+{
+	uint32 mode = fResizingMode;
+	BRect frame = fFrame;
+	frame.left += HorizontalShift((mode >> 12) & 0xf, dx);
+	frame.top += VerticalShift((mode >> 8) & 0xf, dy);
+	frame.right += HorizontalShift((mode >> 4) & 0xf, dx);
+	frame.bottom += VerticalShift(mode & 0xf, dy);
+	_SetFrame(frame);
+}
+
+void BView::_InvalidateFrameInParent(BRect frame)
+{
+	if (fWindow == NULL || fParent == NULL || fParent->_IsHiddenInTree())
+		return;
+	BPoint offset;
+	BRect visible;
+	if (!fParent->_Placement(&offset, &visible))
+		return;
+	fWindow->fData->Invalidate(frame.OffsetByCopy(offset) & visible);
+}
+
+void BView::ResizeToPreferred()
+{
+	float width, height;
+	GetPreferredSize(&width, &height);
+	ResizeTo(width, height);
+}
+
+void BView::GetPreferredSize(float* width, float* height)
+{
+	if (width != NULL)
+		*width = fFrame.Width();
+	if (height != NULL)
+		*height = fFrame.Height();
+}
+
+void BView::ScrollTo(BPoint where)
+{
+	if (where == fScroll)
+		return;
+	fScroll = where;
+	if (fWindow != NULL) {
+		fWindow->fData->GeometryChanged();
+		Invalidate();
+	}
+}
+
+void BView::ScrollBy(float dx, float dy)
+{
+	ScrollTo(BPoint(fScroll.x + dx, fScroll.y + dy));
+}
+
+BPoint BView::_WindowOffset() const
+{
+	BPoint offset = fFrame.LeftTop() - fScroll;
+	for (const BView* view = fParent; view != NULL; view = view->fParent)
+		offset += view->fFrame.LeftTop() - view->fScroll;
+	return offset;
+}
+
+bool BView::_Placement(BPoint* offset, BRect* visible) const
+{
+	// Collect the chain first: the placement is built from the root down.
+	const BView* chain[64];
+	std::vector<const BView*> longChain;
+	int32 depth = 0;
+	for (const BView* view = this; view != NULL; view = view->fParent) {
+		if (depth < 64)
+			chain[depth] = view;
+		else {
+			if (longChain.empty())
+				longChain.assign(chain, chain + 64);
+			longChain.push_back(view);
+		}
+		depth++;
+	}
+	BPoint parentOffset(0, 0);
+	BRect clip;
+	bool first = true;
+	for (int32 i = depth - 1; i >= 0; i--) {
+		const BView* view = depth <= 64 ? chain[i] : longChain[i];
+		BRect frame = view->fFrame.OffsetByCopy(parentOffset);
+		clip = first ? frame : (clip & frame);
+		first = false;
+		parentOffset += view->fFrame.LeftTop() - view->fScroll;
+	}
+	*offset = parentOffset;
+	*visible = clip;
+	return clip.IsValid();
+}
+
+void BView::ConvertToParent(BPoint* point) const
+{
+	*point += fFrame.LeftTop() - fScroll;
+}
+
+BPoint BView::ConvertToParent(BPoint point) const
+{
+	ConvertToParent(&point);
+	return point;
+}
+
+void BView::ConvertToParent(BRect* rect) const
+{
+	rect->OffsetBy(fFrame.LeftTop() - fScroll);
+}
+
+BRect BView::ConvertToParent(BRect rect) const
+{
+	ConvertToParent(&rect);
+	return rect;
+}
+
+void BView::ConvertFromParent(BPoint* point) const
+{
+	*point -= fFrame.LeftTop() - fScroll;
+}
+
+BPoint BView::ConvertFromParent(BPoint point) const
+{
+	ConvertFromParent(&point);
+	return point;
+}
+
+void BView::ConvertFromParent(BRect* rect) const
+{
+	rect->OffsetBy(fScroll - fFrame.LeftTop());
+}
+
+BRect BView::ConvertFromParent(BRect rect) const
+{
+	ConvertFromParent(&rect);
+	return rect;
+}
+
+// Outside a window, "screen" is the coordinate system of the tree's root.
+void BView::ConvertToScreen(BPoint* point) const
+{
+	*point += _WindowOffset();
+	if (fWindow != NULL)
+		fWindow->ConvertToScreen(point);
+}
+
+BPoint BView::ConvertToScreen(BPoint point) const
+{
+	ConvertToScreen(&point);
+	return point;
+}
+
+void BView::ConvertToScreen(BRect* rect) const
+{
+	BPoint leftTop = ConvertToScreen(rect->LeftTop());
+	rect->OffsetTo(leftTop);
+}
+
+BRect BView::ConvertToScreen(BRect rect) const
+{
+	ConvertToScreen(&rect);
+	return rect;
+}
+
+void BView::ConvertFromScreen(BPoint* point) const
+{
+	if (fWindow != NULL)
+		fWindow->ConvertFromScreen(point);
+	*point -= _WindowOffset();
+}
+
+BPoint BView::ConvertFromScreen(BPoint point) const
+{
+	ConvertFromScreen(&point);
+	return point;
+}
+
+void BView::ConvertFromScreen(BRect* rect) const
+{
+	BPoint leftTop = ConvertFromScreen(rect->LeftTop());
+	rect->OffsetTo(leftTop);
+}
+
+BRect BView::ConvertFromScreen(BRect rect) const
+{
+	ConvertFromScreen(&rect);
+	return rect;
+}
+
+// #pragma mark - Flags, visibility, focus
+
+uint32 BView::Flags() const
+{
+	return fFlags;
+}
+
+void BView::SetFlags(uint32 flags)
+{
+	fFlags = flags;
+	if (fWindow != NULL && (flags & B_PULSE_NEEDED) != 0)
+		fWindow->fData->WantPulse();
+}
+
+uint32 BView::ResizingMode() const
+{
+	return fResizingMode;
+}
+
+void BView::SetResizingMode(uint32 mode)
+{
+	fResizingMode = mode;
+}
+
+void BView::Show()
+{
+	if (fShowLevel <= 0)
+		return;
+	if (--fShowLevel == 0 && fWindow != NULL) {
+		if (fParent != NULL)
+			fParent->_ChildrenChanged();
+		Invalidate();
+	}
+}
+
+void BView::Hide()
+{
+	if (fShowLevel++ == 0 && fWindow != NULL) {
+		_InvalidateFrameInParent(fFrame);
+		if (fParent != NULL)
+			fParent->_ChildrenChanged();
+		fWindow->fData->ViewHidden(this);
+	}
+}
+
+bool BView::IsHidden() const
+{
+	if (_IsHiddenInTree())
+		return true;
+	return fWindow != NULL && fWindow->IsHidden();
+}
+
+bool BView::_IsHiddenInTree() const
+{
+	for (const BView* view = this; view != NULL; view = view->fParent) {
+		if (view->fShowLevel > 0)
+			return true;
+	}
+	return false;
+}
+
+void BView::MakeFocus(bool focus)
+{
+	if (fWindow == NULL)
+		return;
+	if (focus)
+		fWindow->fData->SetFocus(this);
+	else if (fWindow->fData->fFocus == this)
+		fWindow->fData->SetFocus(NULL);
+}
+
+bool BView::IsFocus() const
+{
+	return fWindow != NULL && fWindow->fData->fFocus == this;
+}
+
+status_t BView::SetEventMask(uint32 mask, uint32 options)
+{
+	fEventMask = mask;
+	fEventOptions = options;
+	if (fWindow != NULL)
+		fWindow->fData->UpdatePointerView(this);
+	return B_OK;
+}
+
+uint32 BView::EventMask()
+{
+	return fEventMask;
+}
+
+status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
+{
+	if (fWindow == NULL)
+		return B_ERROR;
+	fMouseEventMask = mask;
+	fMouseEventOptions = options;
+	fWindow->fData->UpdatePointerView(this);
+	return B_OK;
+}
+
+void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
+{
+	BPoint where(0, 0);
+	uint32 pressed = 0;
+	if (fWindow != NULL) {
+		fWindow->fData->GetPointer(checkMessageQueue, &where, &pressed);
+		where -= _WindowOffset();
+	}
+	if (location != NULL)
+		*location = where;
+	if (buttons != NULL)
+		*buttons = pressed;
+}
+
+// #pragma mark - Drawing state
+
+void BView::SetViewColor(rgb_color color)
+{
+	if (color == fViewColor)
+		return;
+	fViewColor = color;
+	Invalidate();
+}
+
+void BView::SetViewColor(uchar r, uchar g, uchar b, uchar a)
+{
+	SetViewColor(make_color(r, g, b, a));
+}
+
+rgb_color BView::ViewColor() const
+{
+	return fViewColor;
+}
+
+void BView::SetHighColor(rgb_color color)
+{
+	fState->current.highColor = color;
+}
+
+void BView::SetHighColor(uchar r, uchar g, uchar b, uchar a)
+{
+	SetHighColor(make_color(r, g, b, a));
+}
+
+rgb_color BView::HighColor() const
+{
+	return fState->current.highColor;
+}
+
+void BView::SetLowColor(rgb_color color)
+{
+	fState->current.lowColor = color;
+}
+
+void BView::SetLowColor(uchar r, uchar g, uchar b, uchar a)
+{
+	SetLowColor(make_color(r, g, b, a));
+}
+
+rgb_color BView::LowColor() const
+{
+	return fState->current.lowColor;
+}
+
+void BView::SetPenSize(float size)
+{
+	fState->current.penSize = size;
+}
+
+float BView::PenSize() const
+{
+	return fState->current.penSize;
+}
+
+void BView::SetDrawingMode(drawing_mode mode)
+{
+	fState->current.drawingMode = mode;
+}
+
+drawing_mode BView::DrawingMode() const
+{
+	return fState->current.drawingMode;
+}
+
+void BView::SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc)
+{
+	fState->current.sourceAlpha = srcAlpha;
+	fState->current.alphaFunction = alphaFunc;
+}
+
+void BView::GetBlendingMode(source_alpha* srcAlpha, alpha_function* alphaFunc) const
+{
+	if (srcAlpha != NULL)
+		*srcAlpha = fState->current.sourceAlpha;
+	if (alphaFunc != NULL)
+		*alphaFunc = fState->current.alphaFunction;
+}
+
+void BView::SetFont(const BFont* font, uint32 mask)
+{
+	if (font == NULL)
+		return;
+	BFont& current = fState->current.font;
+	if (mask == B_FONT_ALL) {
+		current = *font;
+		return;
+	}
+	if ((mask & B_FONT_FAMILY_AND_STYLE) != 0) {
+		font_family family;
+		font_style style;
+		font->GetFamilyAndStyle(&family, &style);
+		current.SetFamilyAndStyle(family, style);
+	}
+	if ((mask & B_FONT_SIZE) != 0)
+		current.SetSize(font->Size());
+	if ((mask & B_FONT_SHEAR) != 0)
+		current.SetShear(font->Shear());
+	if ((mask & B_FONT_ROTATION) != 0)
+		current.SetRotation(font->Rotation());
+	if ((mask & B_FONT_SPACING) != 0)
+		current.SetSpacing(font->Spacing());
+	if ((mask & B_FONT_ENCODING) != 0)
+		current.SetEncoding(font->Encoding());
+	if ((mask & B_FONT_FACE) != 0)
+		current.SetFace(font->Face());
+	if ((mask & B_FONT_FLAGS) != 0)
+		current.SetFlags(font->Flags());
+}
+
+void BView::GetFont(BFont* font) const
+{
+	if (font != NULL)
+		*font = fState->current.font;
+}
+
+void BView::SetFontSize(float size)
+{
+	fState->current.font.SetSize(size);
+}
+
+void BView::MovePenTo(BPoint where)
+{
+	fState->current.penLocation = where;
+}
+
+void BView::MovePenTo(float x, float y)
+{
+	MovePenTo(BPoint(x, y));
+}
+
+void BView::MovePenBy(float dx, float dy)
+{
+	fState->current.penLocation += BPoint(dx, dy);
+}
+
+BPoint BView::PenLocation() const
+{
+	return fState->current.penLocation;
+}
+
+void BView::PushState()
+{
+	fState->stack.push_back(fState->current);
+}
+
+void BView::PopState()
+{
+	if (fState->stack.empty())
+		return;
+	fState->current = fState->stack.back();
+	fState->stack.pop_back();
+}
+
+float BView::StringWidth(const char* string) const
+{
+	return fState->current.font.StringWidth(string);
+}
+
+float BView::StringWidth(const char* string, int32 length) const
+{
+	return fState->current.font.StringWidth(string, length);
+}
+
+void BView::GetFontHeight(font_height* height) const
+{
+	fState->current.font.GetHeight(height);
+}
+
+// #pragma mark - Primitives
+
+Painter* BView::_BeginDrawing()
+{
+	if (fWindow == NULL || _IsHiddenInTree())
+		return NULL;
+	Painter* painter = fWindow->fData->PainterFor(this);
+	if (painter == NULL)
+		return NULL;
+	const BPrivate::ViewDrawingState& state = fState->current;
+	painter->SetHighColor(state.highColor);
+	painter->SetLowColor(state.lowColor);
+	painter->SetPenSize(state.penSize);
+	painter->SetDrawingMode(state.drawingMode);
+	painter->SetBlendingMode(state.sourceAlpha, state.alphaFunction);
+	return painter;
+}
+
+void BView::StrokeLine(BPoint toPoint, pattern p)
+{
+	StrokeLine(fState->current.penLocation, toPoint, p);
+}
+
+void BView::StrokeLine(BPoint start, BPoint end, pattern p)
+{
+	if (Painter* painter = _BeginDrawing())
+		painter->StrokeLine(start, end, p);
+	fState->current.penLocation = end;
+}
+
+void BView::StrokeRect(BRect rect, pattern p)
+{
+	if (Painter* painter = _BeginDrawing())
+		painter->StrokeRect(rect, p);
+}
+
+void BView::FillRect(BRect rect, pattern p)
+{
+	if (Painter* painter = _BeginDrawing())
+		painter->FillRect(rect, p);
+}
+
+void BView::FillRegion(BRegion* region, pattern p)
+{
+	if (region == NULL)
+		return;
+	if (Painter* painter = _BeginDrawing())
+		painter->FillRegion(*region, p);
+}
+
+void BView::InvertRect(BRect rect)
+{
+	if (Painter* painter = _BeginDrawing())
+		painter->InvertRect(rect);
+}
+
+void BView::StrokeTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
+{
+	if (Painter* painter = _BeginDrawing())
+		painter->StrokeTriangle(p1, p2, p3, p);
+}
+
+void BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
+{
+	if (Painter* painter = _BeginDrawing())
+		painter->FillTriangle(p1, p2, p3, p);
+}
+
+void BView::StrokeEllipse(BRect rect, pattern p)
+{
+	if (Painter* painter = _BeginDrawing())
+		painter->StrokeEllipse(rect, p);
+}
+
+void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern p)
+{
+	StrokeEllipse(
+		BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius), p);
+}
+
+void BView::FillEllipse(BRect rect, pattern p)
+{
+	if (Painter* painter = _BeginDrawing())
+		painter->FillEllipse(rect, p);
+}
+
+void BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern p)
+{
+	FillEllipse(
+		BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius), p);
+}
+
+void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
+{
+	if (Painter* painter = _BeginDrawing())
+		painter->StrokeRoundRect(rect, xRadius, yRadius, p);
+}
+
+void BView::FillRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
+{
+	if (Painter* painter = _BeginDrawing())
+		painter->FillRoundRect(rect, xRadius, yRadius, p);
+}
+
+void BView::BeginLineArray(int32 count)
+{
+	fState->lines.clear();
+	if (count > 0 && count < 1 << 16)
+		fState->lines.reserve(size_t(count));
+	fState->collectingLines = true;
+}
+
+void BView::AddLine(BPoint start, BPoint end, rgb_color color)
+{
+	if (!fState->collectingLines)
+		return;
+	fState->lines.push_back(ViewState::Line{start, end, color});
+}
+
+void BView::EndLineArray()
+{
+	if (!fState->collectingLines)
+		return;
+	fState->collectingLines = false;
+	if (Painter* painter = _BeginDrawing()) {
+		for (const ViewState::Line& line : fState->lines) {
+			painter->SetHighColor(line.color);
+			painter->StrokeLine(line.start, line.end);
+		}
+	}
+	fState->lines.clear();
+}
+
+void BView::DrawString(const char* string, escapement_delta* delta)
+{
+	if (string == NULL)
+		return;
+	DrawString(string, int32(strlen(string)), delta);
+}
+
+void BView::DrawString(const char* string, BPoint location, escapement_delta* delta)
+{
+	if (string == NULL)
+		return;
+	MovePenTo(location);
+	DrawString(string, int32(strlen(string)), delta);
+}
+
+void BView::DrawString(const char* string, int32 length, BPoint location,
+	escapement_delta* delta)
+{
+	if (string == NULL)
+		return;
+	MovePenTo(location);
+	DrawString(string, length, delta);
+}
+
+void BView::DrawString(const char* string, int32 length, escapement_delta* delta)
+{
+	if (string == NULL || length <= 0)
+		return;
+	BPrivate::ViewDrawingState& state = fState->current;
+	float advance;
+	if (Painter* painter = _BeginDrawing())
+		advance = painter->DrawString(string, length, state.penLocation, state.font, delta);
+	else
+		advance = state.font.StringWidth(string, length);
+	state.penLocation.x += advance;
+}
+
+void BView::DrawChar(char c)
+{
+	DrawString(&c, 1);
+}
+
+void BView::DrawChar(char c, BPoint location)
+{
+	MovePenTo(location);
+	DrawString(&c, 1);
+}
+
+// #pragma mark - Invalidation
+
+void BView::Invalidate()
+{
+	Invalidate(Bounds());
+}
+
+void BView::Invalidate(BRect rect)
+{
+	if (fWindow == NULL || _IsHiddenInTree() || !rect.IsValid())
+		return;
+	BPoint offset;
+	BRect visible;
+	if (!_Placement(&offset, &visible))
+		return;
+	fWindow->fData->Invalidate(rect.OffsetByCopy(offset) & visible);
+}
+
+void BView::Invalidate(const BRegion* region)
+{
+	if (region == NULL || fWindow == NULL || _IsHiddenInTree())
+		return;
+	BPoint offset;
+	BRect visible;
+	if (!_Placement(&offset, &visible))
+		return;
+	BRegion dirty(*region);
+	dirty.OffsetBy(int32(std::floor(offset.x + 0.5f)), int32(std::floor(offset.y + 0.5f)));
+	BRegion clip(visible);
+	dirty.IntersectWith(&clip);
+	fWindow->fData->Invalidate(dirty);
+}

@@ -1,0 +1,1587 @@
+#include <Window.h>
+
+#include <Application.h>
+#include <List.h>
+#include <Message.h>
+#include <MessageFilter.h>
+#include <MessageQueue.h>
+#include <View.h>
+
+#if __has_include(<Button.h>)
+#include <Button.h>
+#define LUMO_HAVE_BUTTON 1
+#endif
+
+#include "app/LooperRegistry.h"
+#include "display/Display.h"
+#include "interface/ViewPrivate.h"
+#include "interface/WindowPrivate.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+using BPrivate::GetDisplay;
+using BPrivate::InputEvent;
+using BPrivate::WindowData;
+
+namespace {
+
+const float kMaxWindowSize = float(BPrivate::Framebuffer::kMaxDimension - 1);
+const bigtime_t kDefaultPulseRate = 500000;
+// Posting from a thread that does not hold the window's lock waits for room
+// in slices, so that a window that quits meanwhile never keeps it waiting.
+const bigtime_t kPostSlice = 100000;
+const uint32 kShortcutModifiers = B_SHIFT_KEY | B_CONTROL_KEY | B_OPTION_KEY | B_COMMAND_KEY;
+
+std::mutex sWindowsLock;
+std::vector<BWindow*> sWindows;
+BWindow* sActiveWindow = NULL;
+
+struct TypeLookFeel {
+	window_type type;
+	window_look look;
+	window_feel feel;
+};
+
+const TypeLookFeel kTypes[] = {
+	{B_TITLED_WINDOW, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL},
+	{B_DOCUMENT_WINDOW, B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL},
+	{B_MODAL_WINDOW, B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL},
+	{B_FLOATING_WINDOW, B_FLOATING_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL},
+	{B_BORDERED_WINDOW, B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL},
+};
+
+void LookAndFeelOf(window_type type, window_look* look, window_feel* feel)
+{
+	for (const TypeLookFeel& entry : kTypes) {
+		if (entry.type == type) {
+			*look = entry.look;
+			*feel = entry.feel;
+			return;
+		}
+	}
+	*look = B_TITLED_WINDOW_LOOK;
+	*feel = B_NORMAL_WINDOW_FEEL;
+}
+
+window_type TypeOf(window_look look, window_feel feel)
+{
+	for (const TypeLookFeel& entry : kTypes) {
+		if (entry.look == look && entry.feel == feel)
+			return entry.type;
+	}
+	return B_UNTYPED_WINDOW;
+}
+
+int32 PixelSize(float extent)
+{
+	int32 size = int32(std::ceil(extent)) + 1;
+	return std::max(int32(1), std::min(size, int32(BPrivate::Framebuffer::kMaxDimension)));
+}
+
+void SetPoint(BMessage* message, const char* name, BPoint point)
+{
+	if (message->ReplacePoint(name, point) != B_OK)
+		message->AddPoint(name, point);
+}
+
+void SetInt32(BMessage* message, const char* name, int32 value)
+{
+	if (message->ReplaceInt32(name, value) != B_OK)
+		message->AddInt32(name, value);
+}
+
+bool IsPointerEvent(uint32 what)
+{
+	return what == B_MOUSE_DOWN || what == B_MOUSE_UP || what == B_MOUSE_MOVED;
+}
+
+bool IsKeyEvent(uint32 what)
+{
+	return what == B_KEY_DOWN || what == B_KEY_UP;
+}
+
+// The first character of a key message, as the key gives it.
+uint32 KeyCharacter(const BMessage* message)
+{
+	const char* bytes = message->FindString("bytes");
+	if (bytes != NULL && bytes[0] != '\0')
+		return uchar(bytes[0]);
+	return uchar(message->FindInt8("byte"));
+}
+
+uint32 ShortcutKey(uint32 key)
+{
+	if (key >= 'A' && key <= 'Z')
+		return key - 'A' + 'a';
+	return key;
+}
+
+// Filters of a list that apply to the message, as the looper applies them.
+bool FilterMatches(const BMessageFilter* filter, const BMessage* message)
+{
+	if (!filter->FiltersAnyCommand() && filter->Command() != message->what)
+		return false;
+	if (filter->MessageDelivery() == B_DROPPED_DELIVERY && !message->WasDropped())
+		return false;
+	if (filter->MessageDelivery() == B_PROGRAMMED_DELIVERY && message->WasDropped())
+		return false;
+	if (filter->MessageSource() == B_REMOTE_SOURCE && !message->IsSourceRemote())
+		return false;
+	if (filter->MessageSource() == B_LOCAL_SOURCE && message->IsSourceRemote())
+		return false;
+	return true;
+}
+
+template <typename Visitor> void VisitTree(BView* view, Visitor& visit)
+{
+	visit(view);
+	for (BView* child = view->ChildAt(0); child != NULL; child = child->NextSibling())
+		VisitTree(child, visit);
+}
+
+} // namespace
+
+// #pragma mark - WindowData
+
+namespace BPrivate {
+
+WindowData::WindowData(BWindow* window)
+	: fWindow(window), fTopView(NULL), fType(B_TITLED_WINDOW), fLook(B_TITLED_WINDOW_LOOK),
+	  fFeel(B_NORMAL_WINDOW_FEEL), fFlags(0), fWorkspaces(B_CURRENT_WORKSPACE), fMinWidth(0),
+	  fMaxWidth(kMaxWindowSize), fMinHeight(0), fMaxHeight(kMaxWindowSize),
+	  fMaxZoomWidth(kMaxWindowSize), fMaxZoomHeight(kMaxWindowSize), fShowLevel(1),
+	  fRunning(false), fMinimized(false), fQuitting(false), fFocus(NULL), fHover(NULL),
+	  fMouseDownView(NULL), fDefaultButton(NULL), fDefaultButtonHandle(NULL), fKeyMenuBar(NULL),
+	  fLastButtons(0), fLastModifiers(0), fUpdatePending(false), fUpdatesDisabled(0),
+	  fInUpdate(false), fPainterView(NULL), fUpdatingView(NULL), fSurface(0),
+	  fPulseRate(kDefaultPulseRate), fWantsPulse(false), fPulsePending(false), fPulseStop(false)
+{
+}
+
+WindowData::~WindowData()
+{
+	for (Shortcut& shortcut : fShortcuts)
+		delete shortcut.message;
+	for (BMessage* message : fDeferred)
+		delete message;
+}
+
+void WindowData::DeliverInput(const InputEvent& event)
+{
+	if (fQuitting)
+		return;
+	BMessage message;
+	switch (event.kind) {
+	case InputEvent::kMouseDown:
+		message.what = B_MOUSE_DOWN;
+		break;
+	case InputEvent::kMouseUp:
+		message.what = B_MOUSE_UP;
+		break;
+	case InputEvent::kMouseMoved:
+	case InputEvent::kMouseExited:
+		message.what = B_MOUSE_MOVED;
+		break;
+	case InputEvent::kKeyDown:
+		message.what = B_KEY_DOWN;
+		break;
+	case InputEvent::kKeyUp:
+		message.what = B_KEY_UP;
+		break;
+	}
+	message.AddInt64("when", event.when);
+	message.AddInt32("modifiers", int32(event.modifiers));
+	if (IsPointerEvent(message.what)) {
+		message.AddPoint("where", event.where);
+		message.AddInt32("buttons", int32(event.buttons));
+		if (message.what == B_MOUSE_DOWN)
+			message.AddInt32("clicks", event.clicks);
+		if (event.kind == InputEvent::kMouseExited)
+			message.AddBool(kPointerLeftField, true);
+	} else {
+		char bytes[sizeof(event.bytes) + 1];
+		memcpy(bytes, event.bytes, sizeof(event.bytes));
+		bytes[sizeof(event.bytes)] = '\0';
+		for (int32 i = 0; bytes[i] != '\0'; i++)
+			message.AddInt8("byte", int8(bytes[i]));
+		message.AddString("bytes", bytes);
+		message.AddInt32("key", event.key);
+		message.AddInt32("raw_char", event.rawChar);
+	}
+	// Addressed to the window itself, which routes it when it arrives.
+	while (!fQuitting) {
+		status_t status = fSelf.SendMessage(&message, (BHandler*)NULL, kPostSlice);
+		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
+			break;
+	}
+}
+
+void WindowData::Post(BMessage* message)
+{
+	bool holdsLock = fWindow->IsLocked() && fWindow->Thread() != find_thread(NULL);
+	if (!holdsLock) {
+		fSelf.SendMessage(message, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+		return;
+	}
+	status_t status = fSelf.SendMessage(message, (BHandler*)NULL, 0);
+	if (status == B_TIMED_OUT || status == B_WOULD_BLOCK) {
+		std::lock_guard<std::mutex> lock(fDeferredLock);
+		fDeferred.push_back(new BMessage(*message));
+	}
+}
+
+void WindowData::FlushDeferred()
+{
+	std::vector<BMessage*> deferred;
+	{
+		std::lock_guard<std::mutex> lock(fDeferredLock);
+		deferred.swap(fDeferred);
+	}
+	for (BMessage* message : deferred) {
+		fSelf.SendMessage(message, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+		delete message;
+	}
+}
+
+// #pragma mark - Drawing
+
+void WindowData::Invalidate(BRect rect)
+{
+	rect = rect & fFramebuffer.Bounds();
+	if (!rect.IsValid())
+		return;
+	fDirty.Include(rect);
+	ScheduleUpdate();
+}
+
+void WindowData::Invalidate(const BRegion& region)
+{
+	BRegion clipped(region);
+	BRegion bounds(fFramebuffer.Bounds());
+	clipped.IntersectWith(&bounds);
+	if (clipped.CountRects() == 0)
+		return;
+	fDirty.Include(&clipped);
+	ScheduleUpdate();
+}
+
+void WindowData::ScheduleUpdate()
+{
+	if (fUpdatePending || fQuitting || fUpdatesDisabled > 0)
+		return;
+	fUpdatePending = true;
+	BMessage update(kUpdateMessage);
+	Post(&update);
+}
+
+void WindowData::FramebufferResized()
+{
+	fFramebuffer.Resize(PixelSize(fFrame.Width()), PixelSize(fFrame.Height()));
+	fPainter.SetTarget(&fFramebuffer);
+	fPainterView = NULL;
+	BRegion bounds(fFramebuffer.Bounds());
+	fDirty.IntersectWith(&bounds);
+	Invalidate(fFramebuffer.Bounds());
+}
+
+void WindowData::Update()
+{
+	fUpdatePending = false;
+	if (fQuitting || fUpdatesDisabled > 0)
+		return;
+	BRegion dirty(fDirty);
+	fDirty.MakeEmpty();
+	BRect present = fUnpresented;
+	fUnpresented = BRect();
+
+	if (dirty.CountRects() > 0) {
+		fInUpdate = true;
+		_DrawView(fTopView, BPoint(0, 0), fFramebuffer.Bounds(), dirty);
+		fInUpdate = false;
+		fUpdatingView = NULL;
+		fPainterView = NULL;
+		BRect frame = dirty.Frame();
+		present = present.IsValid() ? present | frame : frame;
+	}
+	if (present.IsValid())
+		GetDisplay()->Present(fSurface, fFramebuffer, present);
+}
+
+// Draws the view and its children where they meet the dirty region: the
+// view colour first, then Draw(), then the children on top.
+void WindowData::_DrawView(BView* view, BPoint parentOffset, BRect parentVisible,
+	const BRegion& dirty)
+{
+	if (view->fShowLevel > 0)
+		return;
+	BRect visible = view->fFrame.OffsetByCopy(parentOffset) & parentVisible;
+	if (!visible.IsValid() || !dirty.Intersects(visible))
+		return;
+	BPoint offset = parentOffset + view->fFrame.LeftTop() - view->fScroll;
+
+	fUpdateClip.Set(visible);
+	fUpdateClip.IntersectWith(&dirty);
+	BRect updateRect = fUpdateClip.Frame().OffsetByCopy(-offset.x, -offset.y);
+	fPainter.SetOrigin(offset);
+	fPainter.SetClipping(fUpdateClip);
+	fPainterView = view;
+	fUpdatingView = view;
+
+	if (view->fViewColor != B_TRANSPARENT_COLOR) {
+		fPainter.SetDrawingMode(B_OP_COPY);
+		fPainter.SetHighColor(view->fViewColor);
+		fPainter.FillRect(updateRect);
+	}
+	if ((view->fFlags & B_WILL_DRAW) != 0)
+		view->Draw(updateRect);
+
+	if (view->fFirstChild != NULL) {
+		BRect childArea = visible.OffsetByCopy(-offset.x, -offset.y);
+		if (view->fChildIndex != NULL) {
+			// Copied: a child's Draw() may change the tree.
+			std::vector<BView*> children = view->fChildIndex->ChildrenIn(view, childArea);
+			for (BView* child : children)
+				_DrawView(child, offset, visible, dirty);
+		} else {
+			for (BView* child = view->fFirstChild; child != NULL; child = child->fNextSibling)
+				_DrawView(child, offset, visible, dirty);
+		}
+	}
+
+	if ((view->fFlags & B_DRAW_ON_CHILDREN) != 0 && view->fWindow == fWindow) {
+		fUpdateClip.Set(visible);
+		fUpdateClip.IntersectWith(&dirty);
+		fPainter.SetOrigin(offset);
+		fPainter.SetClipping(fUpdateClip);
+		fPainterView = view;
+		fUpdatingView = view;
+		view->DrawAfterChildren(updateRect);
+	}
+}
+
+Painter* WindowData::PainterFor(BView* view)
+{
+	if (fPainterView == view)
+		return &fPainter;
+	BPoint offset;
+	BRect visible;
+	if (!view->_Placement(&offset, &visible))
+		return NULL;
+	visible = visible & fFramebuffer.Bounds();
+	if (!visible.IsValid())
+		return NULL;
+	fPainter.SetOrigin(offset);
+	if (fInUpdate && view == fUpdatingView) {
+		fPainter.SetClipping(fUpdateClip);
+	} else {
+		fPainter.SetClipping(BRegion(visible));
+		if (!fInUpdate) {
+			// Drawn outside an update: shown with the next one.
+			fUnpresented = fUnpresented.IsValid() ? fUnpresented | visible : visible;
+			if (!fUpdatePending && fUpdatesDisabled == 0) {
+				fUpdatePending = true;
+				BMessage update(kUpdateMessage);
+				Post(&update);
+			}
+		}
+	}
+	fPainterView = view;
+	return &fPainter;
+}
+
+// #pragma mark - Events
+
+bool WindowData::IsUsable(const BView* view) const
+{
+	return view != NULL && view->fWindow == fWindow && !view->_IsHiddenInTree();
+}
+
+BView* WindowData::ViewAt(BPoint where) const
+{
+	BView* view = fTopView;
+	if (view == NULL || !view->fFrame.Contains(where))
+		return NULL;
+	BPoint point = view->ConvertFromParent(where);
+	for (;;) {
+		BView* hit = NULL;
+		if (view->fChildIndex != NULL) {
+			hit = view->fChildIndex->ChildAt(view, point);
+		} else {
+			for (BView* child = view->fLastChild; child != NULL; child = child->fPreviousSibling) {
+				if (child->fShowLevel <= 0 && child->fFrame.Contains(point)) {
+					hit = child;
+					break;
+				}
+			}
+		}
+		if (hit == NULL)
+			return view;
+		view = hit;
+		point = view->ConvertFromParent(point);
+	}
+}
+
+void WindowData::SetViewWhere(BMessage* message, BView* view)
+{
+	BPoint where;
+	if (message->FindPoint("where", &where) == B_OK)
+		SetPoint(message, "be:view_where", where - view->_WindowOffset());
+}
+
+BHandler* WindowData::Route(BMessage* message, BHandler* target, bool usedPreferred)
+{
+	const uint32 what = message->what;
+	if (what == kUpdateMessage)
+		return fQuitting ? NULL : target;
+	if (!IsPointerEvent(what) && !IsKeyEvent(what))
+		return target;
+	if (fQuitting)
+		return NULL;
+	bool addressedToWindow = target == fWindow || usedPreferred;
+
+	if (IsKeyEvent(what)) {
+		fLastModifiers = uint32(message->GetInt32("modifiers", 0));
+		if (!addressedToWindow)
+			return target;
+		target = IsUsable(fFocus) ? fFocus : static_cast<BHandler*>(fWindow);
+		uint32 key = KeyCharacter(message);
+		if (key == B_ENTER &&
+			(fLastModifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0 &&
+			IsUsable(fDefaultButton))
+			target = fDefaultButton;
+		return target;
+	}
+
+	BPoint where;
+	bool hasWhere = message->FindPoint("where", &where) == B_OK;
+	if (hasWhere)
+		fLastWhere = where;
+	int32 buttons;
+	if (message->FindInt32("buttons", &buttons) == B_OK)
+		fLastButtons = uint32(buttons);
+	else if (what == B_MOUSE_UP)
+		fLastButtons = 0;
+	int32 modifiers;
+	if (message->FindInt32("modifiers", &modifiers) == B_OK)
+		fLastModifiers = uint32(modifiers);
+
+	if (!addressedToWindow) {
+		BView* view = dynamic_cast<BView*>(target);
+		if (view != NULL && view->fWindow == fWindow)
+			SetViewWhere(message, view);
+		return target;
+	}
+	if (!hasWhere)
+		return NULL;
+
+	switch (what) {
+	case B_MOUSE_DOWN:
+	{
+		if (!fWindow->IsActive() && (fFlags & B_AVOID_FOCUS) == 0)
+			fWindow->Activate(true);
+		BView* view = ViewAt(where);
+		fMouseDownView = view;
+		if (view != NULL)
+			SetViewWhere(message, view);
+		return view;
+	}
+
+	case B_MOUSE_UP:
+	{
+		BView* view = IsUsable(fMouseDownView) ? fMouseDownView : ViewAt(where);
+		fMouseDownView = NULL;
+		ClearMouseEventMasks();
+		if (view != NULL)
+			SetViewWhere(message, view);
+		return view;
+	}
+
+	case B_MOUSE_MOVED:
+	{
+		bool left = message->GetBool(kPointerLeftField, false);
+		message->RemoveName(kPointerLeftField);
+		BView* under = left ? NULL : ViewAt(where);
+		BView* exited = NULL;
+		if (fHover != under) {
+			if (IsUsable(fHover)) {
+				exited = fHover;
+				fHover = NULL;
+				SetInt32(message, "be:transit", B_EXITED_VIEW);
+				SetViewWhere(message, exited);
+				fWindow->_DispatchExtra(message, exited);
+				if (fWindow->CurrentMessage() != message || fQuitting)
+					return NULL;
+				// The exited view's hooks may have changed the tree.
+				under = left ? NULL : ViewAt(where);
+			}
+			fHover = under;
+			SetInt32(message, "be:transit", B_ENTERED_VIEW);
+		} else {
+			SetInt32(message, "be:transit", B_INSIDE_VIEW);
+		}
+
+		// Views that asked for every pointer event hear of this one too.
+		if (!fPointerViews.empty()) {
+			std::vector<BView*> watchers(fPointerViews);
+			for (BView* view : watchers) {
+				if (view == under || view == exited)
+					continue;
+				if (std::find(fPointerViews.begin(), fPointerViews.end(), view) ==
+						fPointerViews.end() ||
+					!IsUsable(view))
+					continue;
+				int32 transit = message->GetInt32("be:transit", B_INSIDE_VIEW);
+				BPoint local = where - view->_WindowOffset();
+				SetInt32(message, "be:transit",
+					view->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW);
+				SetViewWhere(message, view);
+				fWindow->_DispatchExtra(message, view);
+				if (fWindow->CurrentMessage() != message || fQuitting)
+					return NULL;
+				SetInt32(message, "be:transit", transit);
+			}
+			if (!IsUsable(under))
+				under = left ? NULL : ViewAt(where);
+			if (under != fHover)
+				return NULL;
+		}
+		if (under != NULL)
+			SetViewWhere(message, under);
+		return under;
+	}
+	}
+	return target;
+}
+
+bool WindowData::HandleShortcut(BMessage* message)
+{
+	uint32 modifiers = uint32(message->GetInt32("modifiers", 0));
+	if ((modifiers & B_COMMAND_KEY) == 0)
+		return false;
+	int32 rawChar = message->GetInt32("raw_char", 0);
+	uint32 key = ShortcutKey(rawChar > 0 ? uint32(rawChar) : KeyCharacter(message));
+	modifiers &= kShortcutModifiers;
+	for (Shortcut& shortcut : fShortcuts) {
+		if (shortcut.key != key || shortcut.modifiers != modifiers)
+			continue;
+		BMessage copy(*shortcut.message);
+		if (shortcut.toApplication) {
+			if (be_app != NULL)
+				be_app_messenger.SendMessage(&copy);
+		} else if (shortcut.target.IsValid()) {
+			shortcut.target.SendMessage(&copy);
+		} else if (shortcut.handler != NULL && shortcut.handler->Looper() != NULL) {
+			BMessenger(shortcut.handler).SendMessage(&copy);
+		} else if (IsUsable(fFocus)) {
+			BMessenger(fFocus).SendMessage(&copy);
+		} else {
+			Post(&copy);
+		}
+		return true;
+	}
+	return false;
+}
+
+bool WindowData::HandleNavigation(BMessage* message)
+{
+	uint32 modifiers = uint32(message->GetInt32("modifiers", 0));
+	if (KeyCharacter(message) != B_TAB ||
+		(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) != 0)
+		return false;
+	bool forward = (modifiers & B_SHIFT_KEY) == 0;
+
+	std::vector<BView*> navigable;
+	struct Collector {
+		std::vector<BView*>& list;
+		void Visit(BView* view)
+		{
+			if (view->fShowLevel > 0)
+				return;
+			if ((view->fFlags & B_NAVIGABLE) != 0)
+				list.push_back(view);
+			for (BView* child = view->fFirstChild; child != NULL; child = child->fNextSibling)
+				Visit(child);
+		}
+	} collector{navigable};
+	for (BView* child = fTopView->fFirstChild; child != NULL; child = child->fNextSibling)
+		collector.Visit(child);
+	if (navigable.empty())
+		return true;
+
+	int32 count = int32(navigable.size());
+	auto found = std::find(navigable.begin(), navigable.end(), fFocus);
+	int32 index;
+	if (found == navigable.end())
+		index = forward ? 0 : count - 1;
+	else {
+		int32 current = int32(found - navigable.begin());
+		index = forward ? (current + 1) % count : (current + count - 1) % count;
+	}
+	navigable[index]->MakeFocus(true);
+	return true;
+}
+
+void WindowData::SetFocus(BView* view)
+{
+	if (view == fFocus)
+		return;
+	BView* previous = fFocus;
+	fFocus = view;
+	fWindow->SetPreferredHandler(view);
+	if (previous != NULL)
+		previous->MakeFocus(false);
+}
+
+void WindowData::HandleActivation(bool active)
+{
+	fWindow->WindowActivated(active);
+	struct Notifier {
+		bool active;
+		void operator()(BView* view) { view->WindowActivated(active); }
+	} notify{active};
+	for (BView* child = fTopView->fFirstChild; child != NULL; child = child->fNextSibling)
+		VisitTree(child, notify);
+}
+
+void WindowData::ViewDetached(BView* view)
+{
+	if (fFocus == view) {
+		fFocus = NULL;
+		fWindow->SetPreferredHandler(NULL);
+	}
+	if (fHover == view)
+		fHover = NULL;
+	if (fMouseDownView == view)
+		fMouseDownView = NULL;
+	if (fDefaultButton == view) {
+		fDefaultButton = NULL;
+		fDefaultButtonHandle = NULL;
+	}
+	if (fPainterView == view)
+		fPainterView = NULL;
+	if (fUpdatingView == view)
+		fUpdatingView = NULL;
+	fPointerViews.erase(std::remove(fPointerViews.begin(), fPointerViews.end(), view),
+		fPointerViews.end());
+}
+
+void WindowData::ViewHidden(BView* view)
+{
+	auto inside = [view](const BView* candidate) {
+		for (; candidate != NULL; candidate = candidate->fParent) {
+			if (candidate == view)
+				return true;
+		}
+		return false;
+	};
+	if (inside(fHover))
+		fHover = NULL;
+	if (inside(fMouseDownView))
+		fMouseDownView = NULL;
+	fPainterView = NULL;
+}
+
+void WindowData::UpdatePointerView(BView* view)
+{
+	bool wants = ((view->fEventMask | view->fMouseEventMask) & B_POINTER_EVENTS) != 0;
+	auto found = std::find(fPointerViews.begin(), fPointerViews.end(), view);
+	if (wants && found == fPointerViews.end())
+		fPointerViews.push_back(view);
+	else if (!wants && found != fPointerViews.end())
+		fPointerViews.erase(found);
+}
+
+void WindowData::ClearMouseEventMasks()
+{
+	std::vector<BView*> views(fPointerViews);
+	for (BView* view : views) {
+		view->fMouseEventMask = 0;
+		view->fMouseEventOptions = 0;
+		UpdatePointerView(view);
+	}
+}
+
+void WindowData::GetPointer(bool checkQueue, BPoint* where, uint32* buttons)
+{
+	*where = fLastWhere;
+	*buttons = fLastButtons;
+	if (!checkQueue)
+		return;
+	BMessageQueue* queue = fWindow->MessageQueue();
+	queue->Lock();
+	for (int32 i = 0;; i++) {
+		BMessage* message = queue->FindMessage(i);
+		if (message == NULL)
+			break;
+		if (!IsPointerEvent(message->what))
+			continue;
+		BPoint point;
+		if (message->FindPoint("where", &point) == B_OK)
+			*where = point;
+		if (message->what == B_MOUSE_UP) {
+			*buttons = uint32(message->GetInt32("buttons", 0));
+			break;
+		}
+		if (message->what == B_MOUSE_DOWN)
+			break;
+		*buttons = uint32(message->GetInt32("buttons", int32(*buttons)));
+	}
+	queue->Unlock();
+}
+
+// #pragma mark - Pulse
+
+void WindowData::WantPulse()
+{
+	std::lock_guard<std::mutex> lock(fPulseLock);
+	fWantsPulse = true;
+	fPulseCondition.notify_all();
+}
+
+void WindowData::StartPulse()
+{
+	std::lock_guard<std::mutex> lock(fPulseLock);
+	if (fPulseThread.joinable())
+		return;
+	fPulseStop = false;
+	fPulseThread = std::thread([this] { _PulseLoop(); });
+}
+
+void WindowData::StopPulse()
+{
+	{
+		std::lock_guard<std::mutex> lock(fPulseLock);
+		fPulseStop = true;
+		fPulseCondition.notify_all();
+	}
+	if (fPulseThread.joinable() && fPulseThread.get_id() != std::this_thread::get_id())
+		fPulseThread.join();
+}
+
+void WindowData::_PulseLoop()
+{
+	std::unique_lock<std::mutex> lock(fPulseLock);
+	while (!fPulseStop) {
+		if (fPulseRate <= 0 || !fWantsPulse) {
+			fPulseCondition.wait(lock);
+			continue;
+		}
+		fPulseCondition.wait_for(lock, std::chrono::microseconds(fPulseRate));
+		if (fPulseStop || fPulseRate <= 0 || !fWantsPulse || fPulsePending.exchange(true))
+			continue;
+		lock.unlock();
+		BMessage pulse(B_PULSE);
+		if (fSelf.SendMessage(&pulse, (BHandler*)NULL, kPostSlice) != B_OK)
+			fPulsePending = false;
+		lock.lock();
+	}
+}
+
+void WindowData::HandlePulse()
+{
+	fPulsePending = false;
+	int32 pulsing = 0;
+	struct Pulser {
+		int32& count;
+		void Visit(BView* view)
+		{
+			if (view->fShowLevel > 0)
+				return;
+			if ((view->fFlags & B_PULSE_NEEDED) != 0) {
+				count++;
+				view->Pulse();
+			}
+			for (BView* child = view->fFirstChild; child != NULL; child = child->fNextSibling)
+				Visit(child);
+		}
+	} pulser{pulsing};
+	pulser.Visit(fTopView);
+	if (pulsing == 0)
+		fWantsPulse = false;
+}
+
+// #pragma mark - The window list
+
+std::vector<BWindow*> WindowData::Windows()
+{
+	std::lock_guard<std::mutex> lock(sWindowsLock);
+	return sWindows;
+}
+
+void WindowData::AddWindow(BWindow* window)
+{
+	std::lock_guard<std::mutex> lock(sWindowsLock);
+	sWindows.push_back(window);
+}
+
+void WindowData::RemoveWindow(BWindow* window)
+{
+	std::lock_guard<std::mutex> lock(sWindowsLock);
+	sWindows.erase(std::remove(sWindows.begin(), sWindows.end(), window), sWindows.end());
+	if (sActiveWindow == window)
+		sActiveWindow = NULL;
+}
+
+void WindowData::SetActiveWindow(BWindow* window, bool active)
+{
+	struct Notice {
+		BWindow* window;
+		BMessenger messenger;
+		bool active;
+		// A window whose lock the caller holds cannot go away meanwhile.
+		bool lockedByCaller;
+	} notices[2];
+	int32 count = 0;
+	{
+		std::lock_guard<std::mutex> lock(sWindowsLock);
+		BWindow* previous = NULL;
+		if (active) {
+			if (sActiveWindow == window)
+				return;
+			previous = sActiveWindow;
+			sActiveWindow = window;
+		} else {
+			if (sActiveWindow != window)
+				return;
+			sActiveWindow = NULL;
+		}
+		if (previous != NULL)
+			notices[count++] = Notice{previous, previous->fData->fSelf, false, false};
+		notices[count++] = Notice{window, window->fData->fSelf, active, false};
+		for (int32 i = 0; i < count; i++)
+			notices[i].lockedByCaller = notices[i].window->IsLocked();
+	}
+	// Posted outside the list's lock: posting may wait for room, and the
+	// window's thread may need the list meanwhile.
+	for (int32 i = 0; i < count; i++) {
+		BMessage message(B_WINDOW_ACTIVATED);
+		message.AddBool("active", notices[i].active);
+		if (notices[i].lockedByCaller)
+			notices[i].window->fData->Post(&message);
+		else
+			notices[i].messenger.SendMessage(&message);
+	}
+}
+
+BWindow* WindowData::ActiveWindow()
+{
+	std::lock_guard<std::mutex> lock(sWindowsLock);
+	return sActiveWindow;
+}
+
+} // namespace BPrivate
+
+// #pragma mark - BWindow
+
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+	uint32 workspace)
+	: BLooper(title)
+{
+	window_look look;
+	window_feel feel;
+	LookAndFeelOf(type, &look, &feel);
+	_InitData(frame, title, look, feel, flags, workspace);
+	fData->fType = type;
+}
+
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
+	uint32 flags, uint32 workspace)
+	: BLooper(title)
+{
+	_InitData(frame, title, look, feel, flags, workspace);
+}
+
+void BWindow::_InitData(BRect frame, const char* title, window_look look, window_feel feel,
+	uint32 flags, uint32 workspace)
+{
+	fData = new WindowData(this);
+	fData->fSelf = BMessenger(this);
+	fData->fTitle = title != NULL ? title : "";
+	fData->fLook = look;
+	fData->fFeel = feel;
+	fData->fType = TypeOf(look, feel);
+	fData->fFlags = flags;
+	fData->fWorkspaces = workspace;
+	float width = std::max(0.0f, std::min(frame.Width(), kMaxWindowSize));
+	float height = std::max(0.0f, std::min(frame.Height(), kMaxWindowSize));
+	fData->fFrame = BRect(frame.left, frame.top, frame.left + width, frame.top + height);
+	fData->fFramebuffer.Resize(PixelSize(width), PixelSize(height));
+	fData->fPainter.SetTarget(&fData->fFramebuffer);
+
+	BView* top = new BView(Bounds(), "top view", B_FOLLOW_ALL, 0);
+	fData->fTopView = top;
+	top->_Attach(this);
+	top->_CallAttached();
+	top->_CallAllAttached();
+
+	// Standard shortcuts; applications may remove them.
+	AddShortcut('q', 0, new BMessage(B_QUIT_REQUESTED));
+	fData->fShortcuts.back().toApplication = true;
+	if ((flags & B_NOT_CLOSABLE) == 0)
+		AddShortcut('w', 0, new BMessage(B_QUIT_REQUESTED), this);
+	AddShortcut('x', 0, new BMessage(B_CUT));
+	AddShortcut('c', 0, new BMessage(B_COPY));
+	AddShortcut('v', 0, new BMessage(B_PASTE));
+	AddShortcut('a', 0, new BMessage(B_SELECT_ALL));
+
+	fData->fSurface = GetDisplay()->CreateSurface(fData->fFrame, title, fData);
+	WindowData::AddWindow(this);
+	BPrivate::LooperRegistry::Default().SetWindow(this, this);
+	fData->Invalidate(Bounds());
+}
+
+BWindow::~BWindow()
+{
+	WindowData* data = fData;
+	data->fQuitting = true;
+	data->StopPulse();
+	GetDisplay()->DestroySurface(data->fSurface);
+	BPrivate::LooperRegistry::Default().SetWindow(this, NULL);
+	WindowData::RemoveWindow(this);
+
+	BView* top = data->fTopView;
+	top->_CallDetached();
+	top->_CallAllDetached();
+	top->_Detach();
+	data->fTopView = NULL;
+	delete top;
+
+	fData = NULL;
+	delete data;
+}
+
+void BWindow::Quit()
+{
+	if (!fData->fQuitting) {
+		fData->fQuitting = true;
+		Hide();
+		if ((fData->fFlags & B_QUIT_ON_WINDOW_CLOSE) != 0 && be_app != NULL)
+			be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+	}
+	fData->StopPulse();
+	BLooper::Quit();
+}
+
+bool BWindow::QuitRequested()
+{
+	return true;
+}
+
+thread_id BWindow::Run()
+{
+	thread_id thread = BLooper::Run();
+	if (thread >= B_OK)
+		fData->StartPulse();
+	return thread;
+}
+
+BHandler* BWindow::_DetermineTarget(BMessage* message, BHandler* target, bool usedPreferred)
+{
+	return fData->Route(message, target, usedPreferred);
+}
+
+void BWindow::_DispatchExtra(BMessage* message, BView* view)
+{
+	BHandler* target = view;
+	if (BList* filters = CommonFilterList()) {
+		for (int32 i = 0; i < filters->CountItems() && target != NULL; i++) {
+			BMessageFilter* filter = static_cast<BMessageFilter*>(filters->ItemAt(i));
+			if (!FilterMatches(filter, message))
+				continue;
+			if (filter->Filter(message, &target) == B_SKIP_MESSAGE)
+				return;
+		}
+	}
+	if (target != NULL)
+		target = _HandlerFilter(message, target);
+	if (target != NULL)
+		DispatchMessage(message, target);
+}
+
+void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	WindowData* data = fData;
+	BView* view = dynamic_cast<BView*>(handler);
+	if (view != NULL && view->fWindow != this)
+		view = NULL;
+
+	switch (message->what) {
+	case B_MOUSE_DOWN:
+	case B_MOUSE_UP:
+	case B_MOUSE_MOVED:
+	{
+		if (data->fQuitting || view == NULL || view->_IsHiddenInTree())
+			break;
+		data->SetViewWhere(message, view);
+		BPoint where;
+		if (message->FindPoint("be:view_where", &where) != B_OK)
+			break;
+		if (message->what == B_MOUSE_DOWN)
+			view->MouseDown(where);
+		else if (message->what == B_MOUSE_UP)
+			view->MouseUp(where);
+		else
+			view->MouseMoved(where, uint32(message->GetInt32("be:transit", B_INSIDE_VIEW)),
+				NULL);
+		break;
+	}
+
+	case B_KEY_DOWN:
+	case B_KEY_UP:
+	{
+		if (data->fQuitting)
+			break;
+		if (message->what == B_KEY_DOWN &&
+			(data->HandleShortcut(message) || data->HandleNavigation(message)))
+			break;
+		if (view == NULL) {
+			if (handler != this && handler != NULL)
+				handler->MessageReceived(message);
+			break;
+		}
+		if (view->_IsHiddenInTree())
+			break;
+		const char* bytes = message->FindString("bytes");
+		if (bytes == NULL)
+			bytes = "";
+		if (message->what == B_KEY_DOWN)
+			view->KeyDown(bytes, int32(strlen(bytes)));
+		else
+			view->KeyUp(bytes, int32(strlen(bytes)));
+		break;
+	}
+
+	case BPrivate::kUpdateMessage:
+		if (handler == this)
+			data->Update();
+		break;
+
+	case B_WINDOW_ACTIVATED:
+		if (handler == this) {
+			if (!data->fQuitting)
+				data->HandleActivation(message->GetBool("active", true));
+		} else
+			BLooper::DispatchMessage(message, handler);
+		break;
+
+	case B_PULSE:
+		if (handler == this)
+			data->HandlePulse();
+		else
+			BLooper::DispatchMessage(message, handler);
+		break;
+
+	case B_ZOOM:
+		if (handler == this)
+			Zoom();
+		else
+			BLooper::DispatchMessage(message, handler);
+		break;
+
+	case B_MINIMIZE:
+		if (handler == this)
+			Minimize(message->GetBool("minimize", true));
+		else
+			BLooper::DispatchMessage(message, handler);
+		break;
+
+	default:
+		BLooper::DispatchMessage(message, handler);
+		break;
+	}
+
+	// Still valid after Quit() from this thread: the looper deletes itself
+	// only once this returns.
+	data->FlushDeferred();
+	if (data->fDirty.CountRects() > 0 && !data->fUpdatePending)
+		data->ScheduleUpdate();
+}
+
+void BWindow::MessageReceived(BMessage* message)
+{
+	BLooper::MessageReceived(message);
+}
+
+// #pragma mark - Hooks
+
+void BWindow::FrameMoved(BPoint) {}
+
+void BWindow::FrameResized(float, float) {}
+
+void BWindow::WindowActivated(bool) {}
+
+void BWindow::Zoom(BPoint origin, float width, float height)
+{
+	MoveTo(origin);
+	ResizeTo(width, height);
+}
+
+void BWindow::Minimize(bool minimize)
+{
+	fData->fMinimized = minimize;
+}
+
+void BWindow::MenusBeginning() {}
+
+void BWindow::MenusEnded() {}
+
+void BWindow::WorkspacesChanged(uint32, uint32) {}
+
+void BWindow::ScreenChanged(BRect, color_space) {}
+
+void BWindow::Zoom()
+{
+	BRect screen = GetDisplay()->ScreenFrame();
+	float width = std::min(screen.Width(), fData->fMaxZoomWidth);
+	float height = std::min(screen.Height(), fData->fMaxZoomHeight);
+	width = std::max(fData->fMinWidth, std::min(width, fData->fMaxWidth));
+	height = std::max(fData->fMinHeight, std::min(height, fData->fMaxHeight));
+	Zoom(screen.LeftTop(), width, height);
+}
+
+bool BWindow::IsMinimized() const
+{
+	return fData->fMinimized;
+}
+
+// #pragma mark - Views
+
+void BWindow::AddChild(BView* child, BView* before)
+{
+	fData->fTopView->AddChild(child, before);
+}
+
+bool BWindow::RemoveChild(BView* child)
+{
+	return fData->fTopView->RemoveChild(child);
+}
+
+int32 BWindow::CountChildren() const
+{
+	return fData->fTopView->CountChildren();
+}
+
+BView* BWindow::ChildAt(int32 index) const
+{
+	return fData->fTopView->ChildAt(index);
+}
+
+BView* BWindow::FindView(const char* name) const
+{
+	return fData->fTopView->FindView(name);
+}
+
+BView* BWindow::FindView(BPoint point) const
+{
+	BView* view = fData->ViewAt(point);
+	return view == fData->fTopView ? NULL : view;
+}
+
+BView* BWindow::CurrentFocus() const
+{
+	return fData->fFocus;
+}
+
+void BWindow::SetDefaultButton(BButton* button)
+{
+	BView* view = NULL;
+#ifdef LUMO_HAVE_BUTTON
+	view = button;
+#else
+	// Nothing but NULL can come here before buttons exist.
+	view = reinterpret_cast<BView*>(button);
+#endif
+	if (view == fData->fDefaultButton)
+		return;
+	BView* previous = fData->fDefaultButton;
+	fData->fDefaultButton = view;
+	fData->fDefaultButtonHandle = button;
+	if (previous != NULL)
+		previous->Invalidate();
+	if (view != NULL)
+		view->Invalidate();
+}
+
+BButton* BWindow::DefaultButton() const
+{
+	return fData->fDefaultButtonHandle;
+}
+
+void BWindow::SetKeyMenuBar(BMenuBar* menuBar)
+{
+	fData->fKeyMenuBar = menuBar;
+}
+
+BMenuBar* BWindow::KeyMenuBar() const
+{
+	return fData->fKeyMenuBar;
+}
+
+// #pragma mark - Showing and activation
+
+void BWindow::Show()
+{
+	WindowData* data = fData;
+	if (data->fShowLevel > 0 && --data->fShowLevel == 0) {
+		GetDisplay()->SetSurfaceVisible(data->fSurface, true);
+		data->Invalidate(Bounds());
+		if ((data->fFlags & B_AVOID_FOCUS) == 0)
+			Activate(true);
+	}
+	if (!data->fRunning) {
+		data->fRunning = true;
+		Run();
+	}
+}
+
+void BWindow::Hide()
+{
+	WindowData* data = fData;
+	if (data->fShowLevel++ == 0) {
+		GetDisplay()->SetSurfaceVisible(data->fSurface, false);
+		if (IsActive())
+			Activate(false);
+		data->fHover = NULL;
+	}
+}
+
+bool BWindow::IsHidden() const
+{
+	return fData->fShowLevel > 0;
+}
+
+void BWindow::Activate(bool active)
+{
+	if (active && ((fData->fFlags & B_AVOID_FOCUS) != 0 || IsHidden()))
+		return;
+	WindowData::SetActiveWindow(this, active);
+}
+
+bool BWindow::IsActive() const
+{
+	return WindowData::ActiveWindow() == this;
+}
+
+bool BWindow::IsFront() const
+{
+	return IsActive();
+}
+
+bool BWindow::IsModal() const
+{
+	return fData->fFeel == B_MODAL_SUBSET_WINDOW_FEEL || fData->fFeel == B_MODAL_APP_WINDOW_FEEL ||
+		   fData->fFeel == B_MODAL_ALL_WINDOW_FEEL;
+}
+
+bool BWindow::IsFloating() const
+{
+	return fData->fFeel == B_FLOATING_SUBSET_WINDOW_FEEL ||
+		   fData->fFeel == B_FLOATING_APP_WINDOW_FEEL || fData->fFeel == B_FLOATING_ALL_WINDOW_FEEL;
+}
+
+// #pragma mark - Geometry
+
+BRect BWindow::Frame() const
+{
+	return fData->fFrame;
+}
+
+BRect BWindow::Bounds() const
+{
+	return BRect(0, 0, fData->fFrame.Width(), fData->fFrame.Height());
+}
+
+void BWindow::MoveTo(BPoint where)
+{
+	WindowData* data = fData;
+	if (where == data->fFrame.LeftTop())
+		return;
+	data->fFrame.OffsetTo(where);
+	GetDisplay()->SetSurfaceFrame(data->fSurface, data->fFrame);
+	FrameMoved(where);
+}
+
+void BWindow::MoveTo(float x, float y)
+{
+	MoveTo(BPoint(x, y));
+}
+
+void BWindow::MoveBy(float dx, float dy)
+{
+	MoveTo(BPoint(fData->fFrame.left + dx, fData->fFrame.top + dy));
+}
+
+void BWindow::ResizeTo(float width, float height)
+{
+	WindowData* data = fData;
+	width = std::max(data->fMinWidth, std::min(width, data->fMaxWidth));
+	height = std::max(data->fMinHeight, std::min(height, data->fMaxHeight));
+	width = std::max(0.0f, std::min(width, kMaxWindowSize));
+	height = std::max(0.0f, std::min(height, kMaxWindowSize));
+	if (width == data->fFrame.Width() && height == data->fFrame.Height())
+		return;
+	data->fFrame.right = data->fFrame.left + width;
+	data->fFrame.bottom = data->fFrame.top + height;
+	data->FramebufferResized();
+	GetDisplay()->SetSurfaceFrame(data->fSurface, data->fFrame);
+	data->fTopView->ResizeTo(width, height);
+	FrameResized(width, height);
+}
+
+void BWindow::ResizeBy(float dx, float dy)
+{
+	ResizeTo(fData->fFrame.Width() + dx, fData->fFrame.Height() + dy);
+}
+
+void BWindow::CenterOnScreen()
+{
+	BRect screen = GetDisplay()->ScreenFrame();
+	BRect frame = Frame();
+	MoveTo(std::floor(screen.left + (screen.Width() - frame.Width()) / 2),
+		std::floor(screen.top + (screen.Height() - frame.Height()) / 2));
+}
+
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
+	WindowData* data = fData;
+	data->fMinWidth = std::max(0.0f, minWidth);
+	data->fMaxWidth = std::max(data->fMinWidth, maxWidth);
+	data->fMinHeight = std::max(0.0f, minHeight);
+	data->fMaxHeight = std::max(data->fMinHeight, maxHeight);
+	ResizeTo(data->fFrame.Width(), data->fFrame.Height());
+}
+
+void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+	float* maxHeight) const
+{
+	if (minWidth != NULL)
+		*minWidth = fData->fMinWidth;
+	if (maxWidth != NULL)
+		*maxWidth = fData->fMaxWidth;
+	if (minHeight != NULL)
+		*minHeight = fData->fMinHeight;
+	if (maxHeight != NULL)
+		*maxHeight = fData->fMaxHeight;
+}
+
+void BWindow::SetZoomLimits(float maxWidth, float maxHeight)
+{
+	fData->fMaxZoomWidth = maxWidth;
+	fData->fMaxZoomHeight = maxHeight;
+}
+
+void BWindow::ConvertToScreen(BPoint* point) const
+{
+	*point += fData->fFrame.LeftTop();
+}
+
+BPoint BWindow::ConvertToScreen(BPoint point) const
+{
+	ConvertToScreen(&point);
+	return point;
+}
+
+void BWindow::ConvertToScreen(BRect* rect) const
+{
+	rect->OffsetBy(fData->fFrame.LeftTop());
+}
+
+BRect BWindow::ConvertToScreen(BRect rect) const
+{
+	ConvertToScreen(&rect);
+	return rect;
+}
+
+void BWindow::ConvertFromScreen(BPoint* point) const
+{
+	*point -= fData->fFrame.LeftTop();
+}
+
+BPoint BWindow::ConvertFromScreen(BPoint point) const
+{
+	ConvertFromScreen(&point);
+	return point;
+}
+
+void BWindow::ConvertFromScreen(BRect* rect) const
+{
+	rect->OffsetBy(-fData->fFrame.left, -fData->fFrame.top);
+}
+
+BRect BWindow::ConvertFromScreen(BRect rect) const
+{
+	ConvertFromScreen(&rect);
+	return rect;
+}
+
+// #pragma mark - Attributes
+
+const char* BWindow::Title() const
+{
+	return fData->fTitle.c_str();
+}
+
+void BWindow::SetTitle(const char* title)
+{
+	fData->fTitle = title != NULL ? title : "";
+	GetDisplay()->SetSurfaceTitle(fData->fSurface, fData->fTitle.c_str());
+}
+
+window_type BWindow::Type() const
+{
+	return fData->fType;
+}
+
+status_t BWindow::SetType(window_type type)
+{
+	window_look look;
+	window_feel feel;
+	LookAndFeelOf(type, &look, &feel);
+	fData->fLook = look;
+	fData->fFeel = feel;
+	fData->fType = type;
+	return B_OK;
+}
+
+window_look BWindow::Look() const
+{
+	return fData->fLook;
+}
+
+status_t BWindow::SetLook(window_look look)
+{
+	fData->fLook = look;
+	fData->fType = TypeOf(look, fData->fFeel);
+	return B_OK;
+}
+
+window_feel BWindow::Feel() const
+{
+	return fData->fFeel;
+}
+
+status_t BWindow::SetFeel(window_feel feel)
+{
+	fData->fFeel = feel;
+	fData->fType = TypeOf(fData->fLook, feel);
+	return B_OK;
+}
+
+uint32 BWindow::Flags() const
+{
+	return fData->fFlags;
+}
+
+status_t BWindow::SetFlags(uint32 flags)
+{
+	fData->fFlags = flags;
+	return B_OK;
+}
+
+uint32 BWindow::Workspaces() const
+{
+	return fData->fWorkspaces;
+}
+
+void BWindow::SetWorkspaces(uint32 workspaces)
+{
+	fData->fWorkspaces = workspaces;
+}
+
+// #pragma mark - Updates
+
+void BWindow::UpdateIfNeeded()
+{
+	if (fData->fDirty.CountRects() > 0 || fData->fUnpresented.IsValid())
+		fData->Update();
+}
+
+void BWindow::DisableUpdates()
+{
+	fData->fUpdatesDisabled++;
+}
+
+void BWindow::EnableUpdates()
+{
+	if (fData->fUpdatesDisabled > 0 && --fData->fUpdatesDisabled == 0) {
+		if (fData->fDirty.CountRects() > 0 || fData->fUnpresented.IsValid()) {
+			fData->fUpdatePending = false;
+			BMessage update(BPrivate::kUpdateMessage);
+			fData->fUpdatePending = true;
+			fData->Post(&update);
+		}
+	}
+}
+
+bool BWindow::NeedsUpdate() const
+{
+	return fData->fDirty.CountRects() > 0;
+}
+
+void BWindow::SetPulseRate(bigtime_t rate)
+{
+	std::lock_guard<std::mutex> lock(fData->fPulseLock);
+	fData->fPulseRate = rate > 0 ? rate : 0;
+	fData->fPulseCondition.notify_all();
+}
+
+bigtime_t BWindow::PulseRate() const
+{
+	std::lock_guard<std::mutex> lock(fData->fPulseLock);
+	return fData->fPulseRate;
+}
+
+// #pragma mark - Shortcuts
+
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
+{
+	AddShortcut(key, modifiers, message, NULL);
+}
+
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target)
+{
+	if (message == NULL)
+		return;
+	RemoveShortcut(key, modifiers);
+	WindowData::Shortcut shortcut;
+	shortcut.key = ShortcutKey(key);
+	shortcut.modifiers = (modifiers & kShortcutModifiers) | B_COMMAND_KEY;
+	shortcut.message = message;
+	shortcut.handler = NULL;
+	shortcut.toApplication = false;
+	if (target != NULL) {
+		if (target->Looper() != NULL)
+			shortcut.target = BMessenger(target);
+		else
+			shortcut.handler = target;
+	}
+	fData->fShortcuts.push_back(shortcut);
+}
+
+void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
+{
+	key = ShortcutKey(key);
+	modifiers = (modifiers & kShortcutModifiers) | B_COMMAND_KEY;
+	auto& shortcuts = fData->fShortcuts;
+	for (auto it = shortcuts.begin(); it != shortcuts.end(); ++it) {
+		if (it->key == key && it->modifiers == modifiers) {
+			delete it->message;
+			shortcuts.erase(it);
+			return;
+		}
+	}
+}
+
+bool BWindow::HasShortcut(uint32 key, uint32 modifiers)
+{
+	key = ShortcutKey(key);
+	modifiers = (modifiers & kShortcutModifiers) | B_COMMAND_KEY;
+	for (const WindowData::Shortcut& shortcut : fData->fShortcuts) {
+		if (shortcut.key == key && shortcut.modifiers == modifiers)
+			return true;
+	}
+	return false;
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+// Internal to the platform layer: a BWindow's state, shared with BView and
+// the test-support API.
+
+#include <Messenger.h>
+#include <Region.h>
+#include <Window.h>
+
+#include "display/Display.h"
+#include "render/Framebuffer.h"
+#include "render/Painter.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class BView;
+
+namespace BPrivate {
+
+// Coalesced redraw request.
+const uint32 kUpdateMessage = '_UPD';
+// Marks the B_MOUSE_MOVED that tells a window the pointer went elsewhere.
+const char* const kPointerLeftField = "be:pointer_left";
+
+class WindowData : public InputSink
+{
+public:
+	explicit WindowData(BWindow* window);
+	virtual ~WindowData();
+
+	static WindowData* Of(const BWindow* window) { return window->fData; }
+
+	// Called by the display, from any thread: posts the event to the window.
+	virtual void DeliverInput(const InputEvent& event);
+
+	// Drawing. Rectangles are in window coordinates.
+	void Invalidate(BRect rect);
+	void Invalidate(const BRegion& region);
+	void ScheduleUpdate();
+	void Update();
+	// The painter set up to draw for the view (origin and clip), or NULL
+	// when nothing of it is visible.
+	Painter* PainterFor(BView* view);
+	void GeometryChanged() { fPainterView = NULL; }
+	void FramebufferResized();
+
+	// Events. Route() picks the handler of an event addressed to the
+	// window, before any filter sees it.
+	BHandler* Route(BMessage* message, BHandler* target, bool usedPreferred);
+	void HandleActivation(bool active);
+	void HandlePulse();
+	BView* ViewAt(BPoint where) const;
+	bool IsUsable(const BView* view) const;
+	// Sets "be:view_where" from the window coordinates in "where".
+	void SetViewWhere(BMessage* message, BView* view);
+	bool HandleShortcut(BMessage* message);
+	bool HandleNavigation(BMessage* message);
+	void SetFocus(BView* view);
+	void ViewDetached(BView* view);
+	void ViewHidden(BView* view);
+	void UpdatePointerView(BView* view);
+	void ClearMouseEventMasks();
+	void GetPointer(bool checkQueue, BPoint* where, uint32* buttons);
+	void WantPulse();
+	void StartPulse();
+	void StopPulse();
+
+	// Posts to this window. A thread that holds the window's lock never waits
+	// for room in its queue (the window's thread could not make any); such a
+	// message is kept and posted by the window's thread after its current
+	// message instead.
+	void Post(BMessage* message);
+	void FlushDeferred();
+
+	// Every window of the process, in creation order; and the active one.
+	static std::vector<BWindow*> Windows();
+	static void AddWindow(BWindow* window);
+	static void RemoveWindow(BWindow* window);
+	static void SetActiveWindow(BWindow* window, bool active);
+	static BWindow* ActiveWindow();
+
+	struct Shortcut {
+		uint32 key;
+		uint32 modifiers;
+		BMessage* message;
+		// The target if it was in a looper when the shortcut was added;
+		// otherwise the handler, looked up when the shortcut fires.
+		BMessenger target;
+		BHandler* handler;
+		bool toApplication;
+	};
+
+	BWindow* fWindow;
+	BView* fTopView;
+	std::string fTitle;
+	window_type fType;
+	window_look fLook;
+	window_feel fFeel;
+	uint32 fFlags;
+	uint32 fWorkspaces;
+	BRect fFrame;
+	float fMinWidth;
+	float fMaxWidth;
+	float fMinHeight;
+	float fMaxHeight;
+	float fMaxZoomWidth;
+	float fMaxZoomHeight;
+	int32 fShowLevel;
+	bool fRunning;
+	bool fMinimized;
+	std::atomic<bool> fQuitting;
+
+	BView* fFocus;
+	BView* fHover;
+	BView* fMouseDownView;
+	BView* fDefaultButton;
+	BButton* fDefaultButtonHandle;
+	BMenuBar* fKeyMenuBar;
+	std::vector<BView*> fPointerViews;
+	BPoint fLastWhere;
+	uint32 fLastButtons;
+	uint32 fLastModifiers;
+
+	Framebuffer fFramebuffer;
+	Painter fPainter;
+	BRegion fDirty;
+	BRect fUnpresented;
+	bool fUpdatePending;
+	int32 fUpdatesDisabled;
+	bool fInUpdate;
+	BView* fPainterView;
+	BView* fUpdatingView;
+	BRegion fUpdateClip;
+	BRegion fScratch;
+
+	surface_id fSurface;
+	BMessenger fSelf;
+	std::mutex fDeferredLock;
+	std::vector<BMessage*> fDeferred;
+	std::vector<Shortcut> fShortcuts;
+
+	bigtime_t fPulseRate;
+	std::atomic<bool> fWantsPulse;
+	std::atomic<bool> fPulsePending;
+	std::mutex fPulseLock;
+	std::condition_variable fPulseCondition;
+	bool fPulseStop;
+	std::thread fPulseThread;
+
+private:
+	void _DrawView(BView* view, BPoint parentOffset, BRect parentVisible, const BRegion& dirty);
+	void _PulseLoop();
+};
+
+} // namespace BPrivate

@@ -1,0 +1,159 @@
+#pragma once
+
+// Internal to the platform layer: draws the Be primitives into a Framebuffer.
+//
+// Coordinates are view coordinates; the origin offset turns them into
+// framebuffer pixels (pixel = coordinate + origin). A float coordinate names
+// the pixel floor(v + 0.5), so whole numbers name their pixel exactly and
+// tiny float errors do not move an edge. Pixel (x, y) is the square
+// [x, x + 1) x [y, y + 1); a rectangle covers its edge pixels, so
+// BRect(0, 0, 9, 9) fills 10 x 10 pixels. Invalid rectangles draw nothing.
+//
+// Nothing is ever written outside the clip region (in framebuffer pixels)
+// or outside the framebuffer. Coordinates of any size are safe: work is
+// bounded by the clipped area, not by the size of the shape.
+//
+// Patterns are aligned to framebuffer pixels: pixel (x, y) takes bit
+// 7 - (x & 7) of data[y & 7]; a set bit is the high colour, a clear bit the
+// low colour. How that colour reaches the pixel depends on the drawing mode:
+//   B_OP_COPY      high and low colour are written
+//   B_OP_OVER      high is written, low leaves the pixel
+//   B_OP_ERASE     high bits write the low colour, low bits leave the pixel
+//   B_OP_INVERT    high bits invert the pixel's colour, low bits leave it
+//   B_OP_SELECT    high bits swap pixels equal to high or low colour
+//   B_OP_ADD, B_OP_SUBTRACT, B_OP_MIN, B_OP_MAX, B_OP_BLEND
+//                  the pattern colour combined with the pixel per component
+//                  (saturating add/subtract, min, max, average)
+//   B_OP_ALPHA     the pattern colour blended over the pixel by the colour's
+//                  alpha; B_ALPHA_COMPOSITE also combines the alphas,
+//                  B_ALPHA_OVERLAY keeps the pixel's alpha.
+// Text is always blended in the high colour by glyph coverage; B_OP_INVERT
+// inverts the pixels a glyph covers by more than half.
+
+#include <Font.h>
+#include <Region.h>
+
+#include "Framebuffer.h"
+
+#include <vector>
+
+namespace BPrivate {
+
+struct GlyphBitmap;
+
+class Painter
+{
+public:
+	// target may be NULL; nothing is drawn until it is set.
+	explicit Painter(Framebuffer* target = NULL);
+
+	// Also resets the clip to the whole target.
+	void SetTarget(Framebuffer* target);
+	Framebuffer* Target() const { return fTarget; }
+
+	void SetOrigin(BPoint origin);
+	BPoint Origin() const { return fOrigin; }
+
+	// The clip is in framebuffer pixels; it is intersected with the target's
+	// bounds (also when the target is resized later).
+	void SetClipping(const BRegion& clip);
+	void ClearClipping();
+	const BRegion& Clipping() const { return fClip; }
+
+	void SetHighColor(rgb_color color) { fHighColor = color; }
+	rgb_color HighColor() const { return fHighColor; }
+	void SetLowColor(rgb_color color) { fLowColor = color; }
+	rgb_color LowColor() const { return fLowColor; }
+	// Sizes below 1 draw one-pixel lines.
+	void SetPenSize(float size) { fPenSize = size; }
+	float PenSize() const { return fPenSize; }
+	void SetDrawingMode(drawing_mode mode) { fMode = mode; }
+	drawing_mode DrawingMode() const { return fMode; }
+	void SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc);
+	source_alpha SourceAlpha() const { return fSourceAlpha; }
+	alpha_function AlphaFunction() const { return fAlphaFunction; }
+
+	void FillRect(BRect rect, const pattern& p = B_SOLID_HIGH);
+	// A frame of the pen size inside the rectangle.
+	void StrokeRect(BRect rect, const pattern& p = B_SOLID_HIGH);
+	// The region is in view coordinates, like the rectangles.
+	void FillRegion(const BRegion& region, const pattern& p = B_SOLID_HIGH);
+	// Inverts the colour of every pixel of the rectangle, whatever the mode.
+	void InvertRect(BRect rect);
+
+	// Both end points are drawn. Wider pens draw a band of the pen size
+	// centred on the line that also covers the end pixels.
+	void StrokeLine(BPoint start, BPoint end, const pattern& p = B_SOLID_HIGH);
+
+	// The triangle's pixels include those its edges pass through the centres of.
+	void FillTriangle(BPoint p1, BPoint p2, BPoint p3, const pattern& p = B_SOLID_HIGH);
+	void StrokeTriangle(BPoint p1, BPoint p2, BPoint p3, const pattern& p = B_SOLID_HIGH);
+
+	// The ellipse inscribed in the rectangle's pixels.
+	void FillEllipse(BRect rect, const pattern& p = B_SOLID_HIGH);
+	// A ring of the pen size inside the ellipse's edge.
+	void StrokeEllipse(BRect rect, const pattern& p = B_SOLID_HIGH);
+
+	// Corners are quarter ellipses with the given radii.
+	void FillRoundRect(BRect rect, float xRadius, float yRadius, const pattern& p = B_SOLID_HIGH);
+	void StrokeRoundRect(BRect rect, float xRadius, float yRadius, const pattern& p = B_SOLID_HIGH);
+
+	// Draws length bytes of UTF-8 text (fewer if a NUL comes first) with the
+	// start of its baseline at the given point, and returns the pen advance,
+	// which equals font.StringWidth(text, length) (plus the delta's extra
+	// spacing when one is given).
+	float DrawString(const char* text, int32 length, BPoint baseline, const BFont& font,
+	                 const escapement_delta* delta = NULL);
+
+	// Copies source pixels sourceRect (in the source's pixels) into
+	// destRect (view coordinates), scaling with the nearest pixel if the sizes
+	// differ. B_OP_COPY copies, B_OP_OVER skips fully transparent pixels,
+	// B_OP_ALPHA blends by the source's alpha; other modes copy.
+	void BlitFrom(const Framebuffer& source, BRect sourceRect, BRect destRect);
+	// Moves the pixels of source (view coordinates) to dest, which has the
+	// same size, within the target; overlap is handled. Pixels are written
+	// only inside the clip, and are read only from inside the framebuffer.
+	void CopyBits(BRect source, BRect dest);
+
+private:
+	bool _Prepare();
+	void _UpdateClip();
+	void _RowOp(int32 y, int32 left, int32 right, const pattern& p);
+	// Pixel coordinates; clipped here.
+	void _FillPixelRect(int64 left, int64 top, int64 right, int64 bottom, const pattern& p);
+	void _FillSpan(int64 y, double left, double right, const pattern& p);
+	void _PlotPixel(int64 x, int64 y, const pattern& p);
+	// Pixel-centre coordinates. Inclusive fills take the pixels on the edge,
+	// the others take a pixel only if its centre lies before the right and
+	// bottom edges.
+	void _FillConvex(const double* xs, const double* ys, int32 count, bool inclusive,
+	                 const pattern& p);
+	// The pixels of a rounded rectangle given by pixel edges (inclusive), less
+	// those of the same shape inset by ringWidth when ringWidth > 0.
+	void _FillRoundedArea(double left, double top, double right, double bottom, double xRadius,
+	                      double yRadius, double ringWidth, const pattern& p);
+	bool _PixelEdges(BRect rect, double* left, double* top, double* right, double* bottom) const;
+	void _StrokeThinLine(double x1, double y1, double x2, double y2, const pattern& p);
+	void _BlendGlyph(const GlyphBitmap& glyph, int64 x, int64 y);
+	void _Blit(const Framebuffer& source, int64 sourceLeft, int64 sourceTop, int64 sourceWidth,
+	           int64 sourceHeight, int64 destLeft, int64 destTop, int64 destWidth, int64 destHeight,
+	           bool forceCopy);
+
+	Framebuffer* fTarget;
+	BPoint fOrigin;
+	BRegion fUserClip;
+	bool fHasUserClip;
+	BRegion fClip;
+	std::vector<clipping_rect> fClipRects;
+	clipping_rect fClipFrame;
+	int32 fClipWidth;
+	int32 fClipHeight;
+	rgb_color fHighColor;
+	rgb_color fLowColor;
+	float fPenSize;
+	drawing_mode fMode;
+	source_alpha fSourceAlpha;
+	alpha_function fAlphaFunction;
+};
+
+} // namespace BPrivate

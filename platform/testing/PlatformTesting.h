@@ -1,0 +1,6 @@
+#pragma once
+
+// Everything tests use to drive the platform as a person would.
+
+#include "LooperTesting.h"
+#include "WindowTesting.h"
