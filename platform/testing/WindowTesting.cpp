@@ -6,6 +6,7 @@
 #include "app/LooperRegistry.h"
 #include "display/HeadlessDisplay.h"
 #include "interface/WindowPrivate.h"
+#include "render/FontEngine.h"
 #include "render/PngCodec.h"
 
 #include <cxxabi.h>
@@ -33,8 +34,7 @@ uint32 sButtons = 0;
 
 InputEvent MakeEvent(InputEvent::Kind kind)
 {
-	InputEvent event;
-	memset(&event, 0, sizeof(event));
+	InputEvent event = {};
 	event.kind = kind;
 	event.when = system_time();
 	return event;

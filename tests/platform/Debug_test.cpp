@@ -42,6 +42,7 @@ TEST_F(DebugReports, AssertReportCarriesPathLineAndExpression)
 	          "Assert failed: lumotree/LumoTreeNode:42: NULL == ownership->nextSibling");
 }
 
+#ifndef NDEBUG
 TEST_F(DebugReports, AssertMacroReportsOnlyFailures)
 {
 	int value = 2;
@@ -74,13 +75,29 @@ TEST_F(DebugReports, AssertWithMessageCarriesMessageAndExpression)
 	EXPECT_NE(sReports[0].find(__FILE__), std::string::npos);
 }
 
+TEST_F(DebugReports, DebuggerMacroReportsItsMessage)
+{
+	DEBUGGER("from the macro");
+	ASSERT_EQ(sReports.size(), 1u);
+	EXPECT_EQ(sReports[0], "Debugger call: from the macro");
+}
+#else
+TEST_F(DebugReports, AssertionMacrosAreInactiveUnderNdebug)
+{
+	int calls = 0;
+	ASSERT(++calls > 5);
+	ASSERT_WITH_MESSAGE(++calls > 5, "never evaluated");
+	DEBUGGER("never reported");
+	EXPECT_EQ(calls, 0);
+	EXPECT_TRUE(sReports.empty());
+}
+#endif
+
 TEST_F(DebugReports, DebuggerCallReportsItsMessage)
 {
 	debugger("Should not be here");
-	DEBUGGER("second");
-	ASSERT_EQ(sReports.size(), 2u);
+	ASSERT_EQ(sReports.size(), 1u);
 	EXPECT_EQ(sReports[0], "Debugger call: Should not be here");
-	EXPECT_EQ(sReports[1], "Debugger call: second");
 }
 
 TEST_F(DebugReports, ReportsFromOtherThreadsReachTheHook)

@@ -307,14 +307,18 @@ TEST_F(LooperTest, MessagesForARemovedHandlerAreDropped)
 // Each filter notes its name; what it does comes from the case.
 struct NamedFilter : public BMessageFilter
 {
-	NamedFilter(const char* name, Log* log, std::function<filter_result(BHandler**)> action,
-	            uint32 what = 0, message_delivery delivery = B_ANY_DELIVERY,
-	            message_source source = B_ANY_SOURCE)
-	    : BMessageFilter(delivery, source, what), fName(name), fLog(log), fAction(action)
+	typedef std::function<filter_result(BHandler**)> Action;
+
+	NamedFilter(const char* name, Log* log, Action action)
+	    : BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE), fName(name), fLog(log), fAction(action)
 	{
 	}
-	NamedFilter(const char* name, Log* log, std::function<filter_result(BHandler**)> action,
-	            message_delivery delivery, message_source source)
+	NamedFilter(const char* name, Log* log, Action action, uint32 what)
+	    : BMessageFilter(what), fName(name), fLog(log), fAction(action)
+	{
+	}
+	NamedFilter(const char* name, Log* log, Action action, message_delivery delivery,
+	            message_source source)
 	    : BMessageFilter(delivery, source), fName(name), fLog(log), fAction(action)
 	{
 	}
@@ -327,7 +331,7 @@ struct NamedFilter : public BMessageFilter
 
 	const char* fName;
 	Log* fLog;
-	std::function<filter_result(BHandler**)> fAction;
+	Action fAction;
 };
 
 struct FilterCase
@@ -337,6 +341,11 @@ struct FilterCase
 	std::function<void(BLooper*, BHandler* target, BHandler* other, Log*)> install;
 	std::vector<std::string> expected;
 };
+
+void PrintTo(const FilterCase& filterCase, std::ostream* out)
+{
+	*out << filterCase.name;
+}
 
 filter_result Dispatch(BHandler**)
 {
@@ -452,6 +461,11 @@ struct QuitCase
 	const char* name;
 	bool allowQuit;
 };
+
+void PrintTo(const QuitCase& quitCase, std::ostream* out)
+{
+	*out << quitCase.name;
+}
 
 class LooperQuitTest : public LooperTest, public ::testing::WithParamInterface<QuitCase>
 {

@@ -12,7 +12,32 @@
 
 #include "PlatformTesting.h"
 
+#include <mutex>
 #include <string>
+#include <vector>
+
+// A record of what hooks saw, written by window threads and read by the
+// test after WaitForIdle().
+class EventLog
+{
+public:
+	void Add(const std::string& entry)
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fEntries.push_back(entry);
+	}
+	std::vector<std::string> Take()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		std::vector<std::string> entries;
+		entries.swap(fEntries);
+		return entries;
+	}
+
+private:
+	std::mutex fLock;
+	std::vector<std::string> fEntries;
+};
 
 class WindowTestFixture : public ::testing::Test
 {

@@ -3,7 +3,8 @@
 #include <Control.h>
 
 // How a colour control arranges its 256 cells: columns x rows.
-enum color_control_layout {
+enum color_control_layout
+{
 	B_CELLS_4x64 = 4,
 	B_CELLS_8x32 = 8,
 	B_CELLS_16x16 = 16,
@@ -23,7 +24,7 @@ class BColorControl : public BControl
 {
 public:
 	BColorControl(BPoint leftTop, color_control_layout layout, float cellSize, const char* name,
-		BMessage* message = NULL, bool useOffscreen = false);
+	              BMessage* message = NULL, bool useOffscreen = false);
 	BColorControl(BMessage* archive);
 	virtual ~BColorControl();
 

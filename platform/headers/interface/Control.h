@@ -4,7 +4,8 @@
 #include <Message.h>
 #include <View.h>
 
-enum {
+enum
+{
 	B_CONTROL_OFF = 0,
 	B_CONTROL_ON = 1
 };
@@ -24,7 +25,7 @@ class BControl : public BView, public BInvoker
 {
 public:
 	BControl(BRect frame, const char* name, const char* label, BMessage* message,
-		uint32 resizingMode, uint32 flags);
+	         uint32 resizingMode, uint32 flags);
 	BControl(BMessage* archive);
 	virtual ~BControl();
 

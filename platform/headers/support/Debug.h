@@ -41,8 +41,10 @@ DebuggerHook SetDebuggerHook(DebuggerHook hook);
 	(void)((E) ? 0 : _debuggerAssertWithMessage(__FILE__, __LINE__, #E, (MSG)))
 #define DEBUGGER(MSG) debugger(MSG)
 #else
-#define ASSERT(E) (void)0
-#define ASSERT_WITH_MESSAGE(E, MSG) (void)0
+// Not evaluated, but still compiled, so that variables used only in
+// assertions do not become unused.
+#define ASSERT(E) (void)sizeof(!(E))
+#define ASSERT_WITH_MESSAGE(E, MSG) (void)sizeof(!(E))
 #define DEBUGGER(MSG) (void)0
 #endif
 

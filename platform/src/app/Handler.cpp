@@ -201,11 +201,13 @@ status_t BHandler::LockLooperWithTimeout(bigtime_t timeout)
 	std::shared_ptr<BPrivate::LooperLock> lock = LooperRegistry::Default().LockOf(looper);
 	if (lock == NULL)
 		return B_BAD_VALUE;
-	status_t status = lock->locker.LockWithTimeout(timeout);
+	status_t status = lock->Acquire(timeout);
+	if (status == B_BAD_PORT_ID)
+		return B_BAD_VALUE;
 	if (status != B_OK)
 		return status;
 	// The handler may have moved while this thread waited.
-	if (lock->dead || fLooper != looper) {
+	if (fLooper != looper) {
 		lock->locker.Unlock();
 		return B_MISMATCHED_VALUES;
 	}

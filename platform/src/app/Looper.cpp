@@ -284,6 +284,7 @@ thread_id BLooper::Run()
 	data->thread = std::thread([this, handshake] {
 		const thread_id self = find_thread(NULL);
 		fData->threadId = self;
+		fData->lock->looperThread = self;
 		char name[16] = {};
 		if (Name() != NULL)
 			strncpy(name, Name(), sizeof(name) - 1);
@@ -456,6 +457,7 @@ void BLooper::Quit()
 		return;
 	}
 	data->externalQuit = true;
+	data->lock->closing = true;
 	_RequestQuit();
 	// Let the looper's thread finish what it is doing, then delete it here.
 	while (data->lock->locker.IsLocked())
@@ -476,6 +478,7 @@ status_t BLooper::_RunLoopInCallingThread()
 		return B_ALREADY_RUNNING;
 	data->ownThread = false;
 	data->threadId = find_thread(NULL);
+	data->lock->looperThread = data->threadId.load();
 	data->running = true;
 	if (data->lock->locker.IsLocked())
 		data->lock->locker.Unlock();
@@ -521,14 +524,8 @@ status_t BLooper::LockWithTimeout(bigtime_t timeout)
 	std::shared_ptr<BPrivate::LooperLock> lock = LooperRegistry::Default().LockOf(this);
 	if (lock == NULL)
 		return B_BAD_VALUE;
-	status_t status = lock->locker.LockWithTimeout(timeout);
-	if (status != B_OK)
-		return status;
-	if (lock->dead) {
-		lock->locker.Unlock();
-		return B_BAD_VALUE;
-	}
-	return B_OK;
+	status_t status = lock->Acquire(timeout);
+	return status == B_BAD_PORT_ID ? B_BAD_VALUE : status;
 }
 
 void BLooper::Unlock()

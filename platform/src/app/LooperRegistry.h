@@ -33,6 +33,24 @@ struct LooperLock
 {
 	BLocker locker{"looper lock"};
 	std::atomic<bool> dead{false};
+	// Quit() from another thread is under way: only the looper's own thread
+	// may still lock it.
+	std::atomic<bool> closing{false};
+	std::atomic<thread_id> looperThread{-1};
+
+	// Locking on behalf of any caller: B_BAD_PORT_ID once the looper is gone
+	// or going, else what LockWithTimeout() says.
+	status_t Acquire(bigtime_t timeout)
+	{
+		status_t status = locker.LockWithTimeout(timeout);
+		if (status != B_OK)
+			return status;
+		if (dead || (closing && looperThread != find_thread(NULL))) {
+			locker.Unlock();
+			return B_BAD_PORT_ID;
+		}
+		return B_OK;
+	}
 };
 
 // The state behind a BMessageQueue, shared with senders that wait for room

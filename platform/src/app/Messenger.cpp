@@ -68,13 +68,9 @@ status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
 	std::shared_ptr<BPrivate::LooperLock> lock = registry.LockOf(fLooperToken);
 	if (lock == NULL)
 		return B_BAD_PORT_ID;
-	status_t status = lock->locker.LockWithTimeout(timeout);
+	status_t status = lock->Acquire(timeout);
 	if (status != B_OK)
 		return status;
-	if (lock->dead) {
-		lock->locker.Unlock();
-		return B_BAD_PORT_ID;
-	}
 	// Holding the lock, the handler cannot leave the looper under us.
 	if (!registry.IsValid(fLooperToken, fHandlerToken)) {
 		lock->locker.Unlock();

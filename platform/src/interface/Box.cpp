@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+B_REGISTER_ARCHIVABLE(BBox);
+
 namespace {
 
 // Where the label starts, and the gap kept clear of the frame line on
@@ -17,24 +19,24 @@ const float kLabelGap = 2;
 } // namespace
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
-	: BView(frame, name, resizingMode, flags), fLabel(NULL), fLabelView(NULL), fStyle(border)
+    : BView(frame, name, resizingMode, flags), fLabel(NULL), fLabelView(NULL), fStyle(border)
 {
 	SetFont(be_bold_font);
 }
 
 BBox::BBox(BMessage* archive)
-	: BView(archive), fLabel(NULL), fLabelView(NULL), fStyle(B_FANCY_BORDER)
+    : BView(archive), fLabel(NULL), fLabelView(NULL), fStyle(B_FANCY_BORDER)
 {
 	int32 style;
 	if (archive->FindInt32("_style", &style) == B_OK &&
-		(style == B_PLAIN_BORDER || style == B_FANCY_BORDER || style == B_NO_BORDER))
+	    (style == B_PLAIN_BORDER || style == B_FANCY_BORDER || style == B_NO_BORDER))
 		fStyle = border_style(style);
 	const char* label;
 	int32 labelView;
 	if (archive->FindString("_label", &label) == B_OK)
 		fLabel = strdup(label);
 	else if (archive->FindInt32("_lblview", &labelView) == B_OK && labelView >= 0 &&
-		labelView < CountChildren())
+	         labelView < CountChildren())
 		fLabelView = ChildAt(labelView);
 }
 
@@ -149,12 +151,12 @@ float BBox::_LabelHeight()
 float BBox::_BorderWidth() const
 {
 	switch (fStyle) {
-		case B_FANCY_BORDER:
-			return 2;
-		case B_PLAIN_BORDER:
-			return 1;
-		default:
-			return 0;
+	case B_FANCY_BORDER:
+		return 2;
+	case B_PLAIN_BORDER:
+		return 1;
+	default:
+		return 0;
 	}
 }
 
@@ -179,24 +181,24 @@ void BBox::Draw(BRect)
 	frame.top += TopBorderOffset();
 
 	switch (fStyle) {
-		case B_FANCY_BORDER: {
-			// Engraved: a dark line with a light one beside it, inside and
-			// below.
-			BRect dark = frame;
-			dark.right--;
-			dark.bottom--;
-			SetHighColor(tint_color(panel, B_LIGHTEN_MAX_TINT));
-			StrokeRect(dark.OffsetByCopy(1, 1));
-			SetHighColor(tint_color(panel, B_DARKEN_3_TINT));
-			StrokeRect(dark);
-			break;
-		}
-		case B_PLAIN_BORDER:
-			SetHighColor(tint_color(panel, B_DARKEN_3_TINT));
-			StrokeRect(frame);
-			break;
-		default:
-			break;
+	case B_FANCY_BORDER: {
+		// Engraved: a dark line with a light one beside it, inside and
+		// below.
+		BRect dark = frame;
+		dark.right--;
+		dark.bottom--;
+		SetHighColor(tint_color(panel, B_LIGHTEN_MAX_TINT));
+		StrokeRect(dark.OffsetByCopy(1, 1));
+		SetHighColor(tint_color(panel, B_DARKEN_3_TINT));
+		StrokeRect(dark);
+		break;
+	}
+	case B_PLAIN_BORDER:
+		SetHighColor(tint_color(panel, B_DARKEN_3_TINT));
+		StrokeRect(frame);
+		break;
+	default:
+		break;
 	}
 
 	if (fLabel == NULL)
@@ -205,7 +207,7 @@ void BBox::Draw(BRect)
 	GetFontHeight(&fh);
 	float width = ceilf(StringWidth(fLabel));
 	BRect clear(kLabelLeft - kLabelGap, Bounds().top, kLabelLeft + width + kLabelGap - 1,
-		Bounds().top + _LabelHeight() - 1);
+	            Bounds().top + _LabelHeight() - 1);
 	SetHighColor(panel);
 	FillRect(clear);
 	SetHighColor(ui_color(B_PANEL_TEXT_COLOR));

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+B_REGISTER_ARCHIVABLE(BButton);
+
 namespace {
 
 // The usual width of a Be API push button.
@@ -16,9 +18,9 @@ const float kDefaultInset = 3;
 } // namespace
 
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
-	uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags), fDefault(false),
-	  fTellingWindow(false)
+                 uint32 resizingMode, uint32 flags)
+    : BControl(frame, name, label, message, resizingMode, flags), fDefault(false),
+      fTellingWindow(false)
 {
 }
 
@@ -56,9 +58,8 @@ BRect BButton::_FaceFrame() const
 
 void BButton::Draw(BRect)
 {
-	const rgb_color panel = ViewColor() == B_TRANSPARENT_COLOR
-		? ui_color(B_PANEL_BACKGROUND_COLOR)
-		: ViewColor();
+	const rgb_color panel =
+	    ViewColor() == B_TRANSPARENT_COLOR ? ui_color(B_PANEL_BACKGROUND_COLOR) : ViewColor();
 	const bool enabled = IsEnabled();
 	const bool pressed = Value() == B_CONTROL_ON;
 	BRect bounds = Bounds();

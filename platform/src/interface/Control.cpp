@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+B_REGISTER_ARCHIVABLE(BControl);
+
 namespace {
 
 char* copyLabel(const char* label)
@@ -16,8 +18,8 @@ char* copyLabel(const char* label)
 } // namespace
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
-	uint32 resizingMode, uint32 flags)
-	: BView(frame, name, resizingMode, flags), BInvoker(message, NULL, NULL)
+                   uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags), BInvoker(message, NULL, NULL)
 {
 	_InitData();
 	fLabel = copyLabel(label);
@@ -123,8 +125,8 @@ void BControl::MessageReceived(BMessage* message)
 
 void BControl::MakeFocus(bool focus)
 {
-	if (focus == IsFocus())
-		return;
+	// The window may already have moved the focus when it tells the view
+	// that lost it, so redraw whenever asked.
 	BView::MakeFocus(focus);
 	fFocusChanging = true;
 	Invalidate();
@@ -138,14 +140,14 @@ void BControl::KeyDown(const char* bytes, int32 numBytes)
 		return;
 	}
 	switch (bytes[0]) {
-		case B_SPACE:
-		case B_ENTER:
-			SetValue(fValue == B_CONTROL_OFF ? B_CONTROL_ON : B_CONTROL_OFF);
-			Invoke();
-			break;
-		default:
-			BView::KeyDown(bytes, numBytes);
-			break;
+	case B_SPACE:
+	case B_ENTER:
+		SetValue(fValue == B_CONTROL_OFF ? B_CONTROL_ON : B_CONTROL_OFF);
+		Invoke();
+		break;
+	default:
+		BView::KeyDown(bytes, numBytes);
+		break;
 	}
 }
 
@@ -290,7 +292,7 @@ rgb_color BControl::LabelColor() const
 rgb_color BControl::BorderColor() const
 {
 	return tint_color(ui_color(B_PANEL_BACKGROUND_COLOR),
-		fEnabled ? B_DARKEN_4_TINT : B_DARKEN_2_TINT);
+	                  fEnabled ? B_DARKEN_4_TINT : B_DARKEN_2_TINT);
 }
 
 rgb_color BControl::FocusColor() const

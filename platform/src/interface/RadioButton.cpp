@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+B_REGISTER_ARCHIVABLE(BRadioButton);
+
 namespace {
 
 const float kLeftMargin = 1;
@@ -12,8 +14,8 @@ const float kLabelGap = 6;
 } // namespace
 
 BRadioButton::BRadioButton(BRect frame, const char* name, const char* label, BMessage* message,
-	uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags), fPressed(false)
+                           uint32 resizingMode, uint32 flags)
+    : BControl(frame, name, label, message, resizingMode, flags), fPressed(false)
 {
 }
 
@@ -41,7 +43,7 @@ BRect BRadioButton::_MarkFrame() const
 	BRect bounds = Bounds();
 	float top = floorf(bounds.top + (bounds.Height() - side) / 2 + 0.5f);
 	return BRect(bounds.left + kLeftMargin, top, bounds.left + kLeftMargin + side - 1,
-		top + side - 1);
+	             top + side - 1);
 }
 
 BPoint BRadioButton::_LabelOrigin() const

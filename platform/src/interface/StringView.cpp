@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+B_REGISTER_ARCHIVABLE(BStringView);
+
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
-	uint32 flags)
-	: BView(frame, name, resizingMode, flags), fText(text != NULL ? strdup(text) : NULL),
-	  fAlign(B_ALIGN_LEFT)
+                         uint32 flags)
+    : BView(frame, name, resizingMode, flags), fText(text != NULL ? strdup(text) : NULL),
+      fAlign(B_ALIGN_LEFT)
 {
 }
 
@@ -20,7 +22,7 @@ BStringView::BStringView(BMessage* archive) : BView(archive), fText(NULL), fAlig
 		fText = strdup(text);
 	int32 align;
 	if (archive->FindInt32("_align", &align) == B_OK &&
-		(align == B_ALIGN_LEFT || align == B_ALIGN_RIGHT || align == B_ALIGN_CENTER))
+	    (align == B_ALIGN_LEFT || align == B_ALIGN_RIGHT || align == B_ALIGN_CENTER))
 		fAlign = alignment(align);
 }
 

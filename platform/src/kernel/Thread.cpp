@@ -63,10 +63,12 @@ std::string truncatedName(const char* name)
 	return result;
 }
 
-void setSystemName(pthread_t handle, const std::string& name)
+void setSystemName(thread_id id, pthread_t handle, const std::string& name)
 {
 	// The kernel keeps 15 bytes of a thread's name; it only helps debuggers.
-	pthread_setname_np(handle, name.substr(0, 15).c_str());
+	// The main thread's name is the process name that ps shows: leave it.
+	if (id != thread_id(getpid()))
+		pthread_setname_np(handle, name.substr(0, 15).c_str());
 }
 
 bool threadExists(thread_id id)
@@ -141,6 +143,7 @@ void* threadEntry(void* argument)
 
 	std::unique_lock<std::mutex> lock(sLock);
 	record->id = currentThreadId();
+	record->handle = pthread_self();
 	record->started = true;
 	insertRecord(record);
 	sChanged.notify_all();
@@ -174,12 +177,11 @@ thread_id spawn_thread(thread_func function, const char* name, int32 priority, v
 		delete argument;
 		return B_NO_MORE_THREADS;
 	}
-	if (!record->name.empty())
-		setSystemName(handle, record->name);
 
 	std::unique_lock<std::mutex> lock(sLock);
-	record->handle = handle;
 	sChanged.wait(lock, [&] { return record->started; });
+	if (!record->name.empty())
+		setSystemName(record->id, handle, record->name);
 	return record->id;
 }
 
@@ -235,7 +237,7 @@ status_t rename_thread(thread_id thread, const char* newName)
 		return B_BAD_THREAD_ID;
 	record->name = truncatedName(newName);
 	if (record->spawned || thread == currentThreadId())
-		setSystemName(record->handle, record->name);
+		setSystemName(thread, record->handle, record->name);
 	return B_OK;
 }
 
@@ -256,8 +258,12 @@ thread_id find_thread(const char* name)
 		return currentThreadId();
 	std::lock_guard<std::mutex> lock(sLock);
 	for (const auto& [id, record] : threads()) {
-		if (!record->finished && record->name == name)
-			return id;
+		if (record->finished || record->name != name)
+			continue;
+		// A thread named from outside leaves no guard to drop its record.
+		if (!record->spawned && id != currentThreadId() && !threadExists(id))
+			continue;
+		return id;
 	}
 	return B_NAME_NOT_FOUND;
 }

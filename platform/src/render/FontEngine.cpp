@@ -206,12 +206,30 @@ std::string FirstValue(FcPattern* pattern, const char* object)
 	return reinterpret_cast<const char*>(value);
 }
 
+bool sFontconfigReady = false;
+
+// fontconfig keeps its configuration until FcFini(); releasing it at exit
+// keeps leak checkers quiet. Matching after that simply starts it again.
+void ReleaseFontconfig()
+{
+	std::lock_guard<std::mutex> lock(sLibraryLock);
+	if (sFontconfigReady)
+		FcFini();
+	sFontconfigReady = false;
+}
+
 // Called with sLibraryLock held. Takes ownership of the query.
 status_t MatchFace(FcPattern* query, const char* family, const char* style, FontFace** _face)
 {
-	if (!FcInit()) {
-		FcPatternDestroy(query);
-		return B_ERROR;
+	if (!sFontconfigReady) {
+		if (!FcInit()) {
+			FcPatternDestroy(query);
+			return B_ERROR;
+		}
+		static bool sReleaseRegistered = false;
+		if (!sReleaseRegistered)
+			sReleaseRegistered = atexit(ReleaseFontconfig) == 0;
+		sFontconfigReady = true;
 	}
 	if (sLibrary == NULL && FT_Init_FreeType(&sLibrary) != 0) {
 		sLibrary = NULL;
