@@ -783,7 +783,7 @@ TEST(MessageUnflattenTest, RefusesDamagedInputAndLeavesTheMessageEmpty)
 	    {"value size zero", lead().field('DATA', "x").u32(1).u32(0).sealed()},
 	    {"value past the end", header(1).field('DATA', "x").u32(1).u32(100).u32(0).sealed()},
 	    {"negative value size", lead().field('DATA', "x").u32(1).u32(0xffffffff).sealed()},
-	    {"int32 of two bytes", header(1).field(B_INT32_TYPE, "x", 1).u32(1).u32(2).u32(0).sealed()},
+	    {"int32 of two bytes", header(1).field(B_INT32_TYPE, "x", 1).u32(1).u32(2).raw("ab", 2).sealed()},
 	    {"string without NUL",
 	     header(1).field(B_STRING_TYPE, "s").u32(1).u32(3).raw("abc", 3).sealed()},
 	    {"nested message damaged",

@@ -17,9 +17,10 @@ enum color_control_layout
 // The value packs the colour as red << 24 | green << 16 | blue << 8 | alpha.
 // The cells hold a fixed palette: first the 6 x 6 x 6 colour cube (each
 // component one of 0, 51, 102, 153, 204, 255; red varying slowest, blue
-// fastest), then 40 greys from black to white. The cell nearest to the
-// value is highlighted. A click on a cell (or the arrow keys while the
-// control has the focus) selects its colour, opaque, and invokes.
+// fastest), then 40 greys lying between the cube's six greys, eight in each
+// step, darkest first. The cell nearest to the value is highlighted. A click
+// on a cell (or the arrow keys while the control has the focus) selects its
+// colour, opaque, and invokes.
 class BColorControl : public BControl
 {
 public:

@@ -15,10 +15,10 @@ enum
 //
 // Invoke() sends a copy of the message with int64 "when", pointer "source"
 // (the BControl) and int32 "be:value" (Value()) added. A control that has
-// no target when it is attached to a window targets that window; a control
-// whose target was cleared delivers to its window too. Controls invoke
-// while they handle the event that caused it, so the window's
-// CurrentMessage() is that mouse or key event.
+// no target when it is attached to a window targets that window until it is
+// detached; a control whose target was cleared delivers to its window too.
+// Controls invoke while they handle the event that caused it, so the
+// window's CurrentMessage() is that mouse or key event.
 //
 // A disabled control ignores the mouse and the keyboard and draws lighter.
 class BControl : public BView, public BInvoker
@@ -92,4 +92,5 @@ private:
 	bool fTracking;
 	bool fFocusChanging;
 	bool fNavigableWhenEnabled;
+	bool fTargetIsOwnWindow;
 };

@@ -1,6 +1,7 @@
 #include <Application.h>
 
 #include "LooperRegistry.h"
+#include "MessageDelivery.h"
 
 #include <Message.h>
 #include <MessageQueue.h>
@@ -24,6 +25,21 @@ BMessenger be_app_messenger;
 using BPrivate::LooperRegistry;
 
 namespace BPrivate {
+
+static std::mutex sApplicationLock;
+static BMessenger sApplicationMessenger;
+
+BMessenger ApplicationMessenger()
+{
+	std::lock_guard<std::mutex> guard(sApplicationLock);
+	return sApplicationMessenger;
+}
+
+static void setApplicationMessenger(const BMessenger& messenger)
+{
+	std::lock_guard<std::mutex> guard(sApplicationLock);
+	sApplicationMessenger = messenger;
+}
 
 struct ApplicationData
 {
@@ -113,6 +129,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 	} else {
 		be_app = this;
 		be_app_messenger = BMessenger(NULL, this);
+		BPrivate::setApplicationMessenger(be_app_messenger);
 		fAppData->isBeApp = true;
 	}
 	if (error != NULL)
@@ -126,6 +143,7 @@ BApplication::~BApplication()
 		_QuitAllWindows(true);
 		be_app = NULL;
 		be_app_messenger = BMessenger();
+		BPrivate::setApplicationMessenger(BMessenger());
 	}
 	delete fAppData;
 }

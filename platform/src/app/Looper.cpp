@@ -340,8 +340,10 @@ void BLooper::_Loop()
 			message = queue->messages.front();
 			queue->messages.pop_front();
 			queue->dispatching = true;
-			if (queue->roomWaiters > 0)
-				queue->roomFreed.notify_one();
+			// Waiting senders go on once half the queue is free, not after
+			// every message: fewer wake-ups, longer runs for each side.
+			if (queue->roomWaiters > 0 && int32(queue->messages.size()) <= queue->capacity / 2)
+				queue->roomFreed.notify_all();
 		}
 		lock->locker.Lock();
 		_DispatchOne(message);
@@ -370,6 +372,8 @@ void BLooper::_DispatchOne(BMessage* message)
 		target = fData->preferred.load();
 		if (target == NULL)
 			target = this;
+	} else if (token == fToken) {
+		target = this;
 	} else {
 		// NULL when the handler left the looper since: the message is dropped.
 		target = LooperRegistry::Default().HandlerIn(fToken, token);

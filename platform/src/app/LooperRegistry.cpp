@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <shared_mutex>
 
 namespace BPrivate {
 
@@ -20,7 +21,7 @@ LooperRegistry& LooperRegistry::Default()
 
 int32 LooperRegistry::AddHandler(BHandler* handler)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::unique_lock<std::shared_mutex> guard(fLock);
 	int32 token = fNextToken++;
 	fHandlers[token] = HandlerEntry{handler, 0};
 	return token;
@@ -28,13 +29,13 @@ int32 LooperRegistry::AddHandler(BHandler* handler)
 
 void LooperRegistry::RemoveHandler(int32 token)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::unique_lock<std::shared_mutex> guard(fLock);
 	fHandlers.erase(token);
 }
 
 void LooperRegistry::SetHandlerLooper(int32 token, int32 looperToken)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::unique_lock<std::shared_mutex> guard(fLock);
 	auto it = fHandlers.find(token);
 	if (it != fHandlers.end())
 		it->second.looper = looperToken;
@@ -42,7 +43,7 @@ void LooperRegistry::SetHandlerLooper(int32 token, int32 looperToken)
 
 void LooperRegistry::AddLooper(BLooper* looper, int32 token, LooperData* data)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::unique_lock<std::shared_mutex> guard(fLock);
 	fLoopers[token] = LooperEntry{looper, data, NULL};
 	fLooperTokens[looper] = token;
 	fLooperOrder.push_back(token);
@@ -50,7 +51,7 @@ void LooperRegistry::AddLooper(BLooper* looper, int32 token, LooperData* data)
 
 void LooperRegistry::RemoveLooper(int32 token)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::unique_lock<std::shared_mutex> guard(fLock);
 	auto it = fLoopers.find(token);
 	if (it == fLoopers.end())
 		return;
@@ -62,16 +63,16 @@ void LooperRegistry::RemoveLooper(int32 token)
 
 std::shared_ptr<LooperLock> LooperRegistry::LockOf(const BLooper* looper)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	auto it = fLooperTokens.find(looper);
 	if (it == fLooperTokens.end())
 		return NULL;
-	return fLoopers[it->second].data->lock;
+	return fLoopers.at(it->second).data->lock;
 }
 
 std::shared_ptr<LooperLock> LooperRegistry::LockOf(int32 looperToken)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	auto it = fLoopers.find(looperToken);
 	if (it == fLoopers.end())
 		return NULL;
@@ -81,7 +82,7 @@ std::shared_ptr<LooperLock> LooperRegistry::LockOf(int32 looperToken)
 status_t LooperRegistry::TokensFor(const BHandler* handler, const BLooper* looper,
                                    int32* looperToken, int32* handlerToken)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	int32 looperOfLooper = 0;
 	if (looper != NULL) {
 		auto it = fLooperTokens.find(looper);
@@ -110,7 +111,7 @@ status_t LooperRegistry::TokensFor(const BHandler* handler, const BLooper* loope
 
 bool LooperRegistry::IsValid(int32 looperToken, int32 handlerToken)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	if (fLoopers.find(looperToken) == fLoopers.end())
 		return false;
 	if (handlerToken == BMessenger::kPreferredHandlerToken)
@@ -121,7 +122,7 @@ bool LooperRegistry::IsValid(int32 looperToken, int32 handlerToken)
 
 BHandler* LooperRegistry::Target(int32 looperToken, int32 handlerToken, BLooper** looper)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	if (looper != NULL)
 		*looper = NULL;
 	auto loop = fLoopers.find(looperToken);
@@ -142,7 +143,7 @@ BHandler* LooperRegistry::Target(int32 looperToken, int32 handlerToken, BLooper*
 
 thread_id LooperRegistry::ThreadOf(int32 looperToken)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	auto it = fLoopers.find(looperToken);
 	if (it == fLoopers.end())
 		return B_BAD_PORT_ID;
@@ -151,7 +152,7 @@ thread_id LooperRegistry::ThreadOf(int32 looperToken)
 
 BHandler* LooperRegistry::HandlerIn(int32 looperToken, int32 handlerToken)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	auto it = fHandlers.find(handlerToken);
 	if (it == fHandlers.end() || it->second.looper != looperToken)
 		return NULL;
@@ -165,7 +166,7 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage
 	bool mayWait = false;
 	status_t status = B_OK;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		std::shared_lock<std::shared_mutex> guard(fLock);
 		auto loop = fLoopers.find(looperToken);
 		if (loop == fLoopers.end()) {
 			status = B_BAD_PORT_ID;
@@ -222,7 +223,7 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage
 
 void LooperRegistry::SetWindow(BLooper* looper, BWindow* window)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::unique_lock<std::shared_mutex> guard(fLock);
 	auto it = fLooperTokens.find(looper);
 	if (it != fLooperTokens.end())
 		fLoopers[it->second].window = window;
@@ -230,10 +231,10 @@ void LooperRegistry::SetWindow(BLooper* looper, BWindow* window)
 
 int32 LooperRegistry::CountWindows()
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	int32 count = 0;
 	for (int32 token : fLooperOrder) {
-		if (fLoopers[token].window != NULL)
+		if (fLoopers.at(token).window != NULL)
 			count++;
 	}
 	return count;
@@ -241,9 +242,9 @@ int32 LooperRegistry::CountWindows()
 
 BWindow* LooperRegistry::WindowAt(int32 index)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	for (int32 token : fLooperOrder) {
-		BWindow* window = fLoopers[token].window;
+		BWindow* window = fLoopers.at(token).window;
 		if (window != NULL && index-- == 0)
 			return window;
 	}
@@ -252,10 +253,10 @@ BWindow* LooperRegistry::WindowAt(int32 index)
 
 std::vector<BMessenger> LooperRegistry::WindowMessengers()
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	std::vector<BMessenger> result;
 	for (int32 token : fLooperOrder) {
-		if (fLoopers[token].window == NULL)
+		if (fLoopers.at(token).window == NULL)
 			continue;
 		result.push_back(MessageDelivery::MakeMessenger(token, token));
 	}
@@ -264,27 +265,27 @@ std::vector<BMessenger> LooperRegistry::WindowMessengers()
 
 int32 LooperRegistry::CountLoopers()
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	return int32(fLooperOrder.size());
 }
 
 BLooper* LooperRegistry::LooperAt(int32 index)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	if (index < 0 || index >= int32(fLooperOrder.size()))
 		return NULL;
-	return fLoopers[fLooperOrder[index]].looper;
+	return fLoopers.at(fLooperOrder[index]).looper;
 }
 
 int32 LooperRegistry::CountHandlers()
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	return int32(fHandlers.size());
 }
 
 BLooper* LooperRegistry::LooperForThread(thread_id thread)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	for (auto& [token, entry] : fLoopers) {
 		if (entry.data->threadId.load() == thread)
 			return entry.looper;
@@ -294,7 +295,7 @@ BLooper* LooperRegistry::LooperForThread(thread_id thread)
 
 bool LooperRegistry::IsIdle()
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	std::shared_lock<std::shared_mutex> guard(fLock);
 	for (auto& [token, entry] : fLoopers) {
 		LooperData* data = entry.data;
 		if (data->quitRequested.load() || data->externalQuit.load())

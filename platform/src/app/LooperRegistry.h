@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -175,7 +176,8 @@ private:
 		BWindow* window;
 	};
 
-	std::mutex fLock;
+	// Lookups far outnumber changes.
+	std::shared_mutex fLock;
 	int32 fNextToken = 1;
 	std::unordered_map<int32, HandlerEntry> fHandlers;
 	std::unordered_map<int32, LooperEntry> fLoopers;

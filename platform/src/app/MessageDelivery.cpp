@@ -2,7 +2,6 @@
 
 #include "LooperRegistry.h"
 
-#include <Application.h>
 #include <Errors.h>
 
 #include <chrono>
@@ -137,8 +136,8 @@ status_t MessageDelivery::Reply(BMessage* original, const BMessage* reply,
 	if (delivery->waiter == NULL) {
 		destination = delivery->replyTo;
 		// Be sends replies that have nowhere else to go to the application.
-		if (destination.fLooperToken == 0 && be_app != NULL)
-			destination = be_app_messenger;
+		if (destination.fLooperToken == 0)
+			destination = ApplicationMessenger();
 		if (destination.fLooperToken == 0)
 			return B_BAD_REPLY;
 		if (waitFor != NULL &&

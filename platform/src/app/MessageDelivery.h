@@ -76,4 +76,9 @@ private:
 	static void _TakeReply(BMessage* from, BMessage* into);
 };
 
+// Where replies with no other destination go: the application, or no one.
+// Unlike the be_app_messenger global it may be read from any thread while
+// the application comes and goes. Kept by Application.cpp.
+BMessenger ApplicationMessenger();
+
 } // namespace BPrivate

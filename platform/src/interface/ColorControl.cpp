@@ -97,8 +97,13 @@ rgb_color BColorControl::PaletteColor(int32 index)
 		                  uint8(index / kCubeSteps % kCubeSteps * step),
 		                  uint8(index % kCubeSteps * step), 255);
 	}
-	uint8 grey = uint8(lroundf((index - kCubeSize) * 255.0f / (kGreyCount - 1)));
-	return make_color(grey, grey, grey, 255);
+	// The greys fall between the cube's own six, eight in each step.
+	const int32 perStep = kGreyCount / (kCubeSteps - 1);
+	const int32 grey = index - kCubeSize;
+	const float step = 255.0f / (kCubeSteps - 1);
+	const uint8 level =
+	    uint8(lroundf((grey / perStep) * step + (grey % perStep + 1) * step / (perStep + 1)));
+	return make_color(level, level, level, 255);
 }
 
 void BColorControl::SetValue(int32 value)

@@ -52,6 +52,7 @@ void BControl::_InitData()
 	fTracking = false;
 	fFocusChanging = false;
 	fNavigableWhenEnabled = false;
+	fTargetIsOwnWindow = false;
 }
 
 BControl::~BControl()
@@ -98,13 +99,20 @@ void BControl::AttachedToWindow()
 	SetViewColor(color);
 	SetLowColor(color);
 
-	if (Messenger().LooperToken() == 0)
+	if (Messenger().LooperToken() == 0) {
 		SetTarget(Window());
+		fTargetIsOwnWindow = true;
+	}
 	BView::AttachedToWindow();
 }
 
 void BControl::DetachedFromWindow()
 {
+	// A window adopted as the target is dropped, so that the control reports
+	// to whichever window it joins next.
+	if (fTargetIsOwnWindow && Target() == Window())
+		SetTarget(BMessenger());
+	fTargetIsOwnWindow = false;
 	BView::DetachedFromWindow();
 }
 

@@ -322,8 +322,7 @@ void WindowData::_DrawView(BView* view, BPoint parentOffset, BRect parentVisible
 		return;
 	BPoint offset = parentOffset + view->fFrame.LeftTop() - view->fScroll;
 
-	fUpdateClip.Set(visible);
-	fUpdateClip.IntersectWith(&dirty);
+	_SetUpdateClip(visible, dirty);
 	BRect updateRect = fUpdateClip.Frame().OffsetByCopy(-offset.x, -offset.y);
 	fPainter.SetOrigin(offset);
 	fPainter.SetClipping(fUpdateClip);
@@ -339,7 +338,8 @@ void WindowData::_DrawView(BView* view, BPoint parentOffset, BRect parentVisible
 		view->Draw(updateRect);
 
 	if (view->fFirstChild != NULL) {
-		BRect childArea = visible.OffsetByCopy(-offset.x, -offset.y);
+		// Only children that meet the dirty part can have anything to draw.
+		BRect childArea = (visible & dirty.Frame()).OffsetByCopy(-offset.x, -offset.y);
 		if (view->fChildIndex != NULL) {
 			// Copied: a child's Draw() may change the tree.
 			std::vector<BView*> children = view->fChildIndex->ChildrenIn(view, childArea);
@@ -352,14 +352,25 @@ void WindowData::_DrawView(BView* view, BPoint parentOffset, BRect parentVisible
 	}
 
 	if ((view->fFlags & B_DRAW_ON_CHILDREN) != 0 && view->fWindow == fWindow) {
-		fUpdateClip.Set(visible);
-		fUpdateClip.IntersectWith(&dirty);
+		_SetUpdateClip(visible, dirty);
 		fPainter.SetOrigin(offset);
 		fPainter.SetClipping(fUpdateClip);
 		fPainterView = view;
 		fUpdatingView = view;
 		view->DrawAfterChildren(updateRect);
 	}
+}
+
+// A dirty region of one rectangle (the usual case) needs no region
+// arithmetic.
+void WindowData::_SetUpdateClip(BRect visible, const BRegion& dirty)
+{
+	if (dirty.CountRects() == 1) {
+		fUpdateClip.Set(visible & dirty.RectAt(0));
+		return;
+	}
+	fUpdateClip.Set(visible);
+	fUpdateClip.IntersectWith(&dirty);
 }
 
 Painter* WindowData::PainterFor(BView* view)

@@ -154,6 +154,7 @@ public:
 
 private:
 	void _DrawView(BView* view, BPoint parentOffset, BRect parentVisible, const BRegion& dirty);
+	void _SetUpdateClip(BRect visible, const BRegion& dirty);
 	void _PulseLoop();
 };
 

@@ -1,0 +1,138 @@
+// Message passing between loopers: asynchronous throughput and synchronous
+// round-trip latency.
+
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+enum
+{
+	kCount = 'cnt_',
+	kStart = 'strt',
+	kPing = 'ping',
+};
+
+// Counts what it receives and tells the benchmark when all has arrived.
+class Receiver : public BLooper
+{
+public:
+	Receiver() : BLooper("receiver") {}
+
+	void Expect(int64 count)
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fExpected = count;
+		fReceived = 0;
+	}
+
+	// False if messages were lost: fewer arrived than were sent.
+	bool WaitForAll()
+	{
+		std::unique_lock<std::mutex> guard(fLock);
+		fDone.wait(guard, [&] { return fReceived >= fExpected; });
+		return fReceived == fExpected;
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		switch (message->what) {
+		case kCount: {
+			std::lock_guard<std::mutex> guard(fLock);
+			if (++fReceived >= fExpected)
+				fDone.notify_all();
+			break;
+		}
+		case kPing:
+			message->SendReply(kPing);
+			break;
+		default:
+			BLooper::MessageReceived(message);
+		}
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fDone;
+	int64 fExpected = 0;
+	int64 fReceived = 0;
+};
+
+// Posts "count" messages to the receiver from its own thread on kStart.
+class Sender : public BLooper
+{
+public:
+	Sender(BMessenger target) : BLooper("sender"), fTarget(target) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != kStart) {
+			BLooper::MessageReceived(message);
+			return;
+		}
+		const int64 count = message->GetInt32("count", 0);
+		BMessage payload(kCount);
+		payload.AddInt32("index", 0);
+		for (int64 i = 0; i < count; i++)
+			fTarget.SendMessage(&payload);
+	}
+
+private:
+	BMessenger fTarget;
+};
+
+void BM_PostMessageBetweenLoopers(benchmark::State& state)
+{
+	const int32 count = int32(state.range(0));
+	Receiver* receiver = new Receiver;
+	receiver->Run();
+	Sender* sender = new Sender(BMessenger(receiver));
+	sender->Run();
+
+	for (auto _ : state) {
+		receiver->Expect(count);
+		BMessage start(kStart);
+		start.AddInt32("count", count);
+		sender->PostMessage(&start);
+		if (!receiver->WaitForAll()) {
+			state.SkipWithError("messages were lost");
+			break;
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * count);
+
+	sender->Lock();
+	sender->Quit();
+	receiver->Lock();
+	receiver->Quit();
+}
+BENCHMARK(BM_PostMessageBetweenLoopers)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SendMessageRoundTrip(benchmark::State& state)
+{
+	Receiver* receiver = new Receiver;
+	receiver->Run();
+	BMessenger messenger(receiver);
+	BMessage ping(kPing);
+	BMessage reply;
+	for (auto _ : state) {
+		if (messenger.SendMessage(&ping, &reply) != B_OK || reply.what != kPing) {
+			state.SkipWithError("no reply");
+			break;
+		}
+	}
+	state.SetItemsProcessed(state.iterations());
+	receiver->Lock();
+	receiver->Quit();
+}
+BENCHMARK(BM_SendMessageRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

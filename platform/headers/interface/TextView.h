@@ -1,0 +1,233 @@
+#pragma once
+
+#include <Font.h>
+#include <View.h>
+
+#include <string>
+#include <vector>
+
+class BClipboard;
+class BMessage;
+
+struct text_run {
+	int32 offset;
+	BFont font;
+	rgb_color color;
+};
+
+struct text_run_array {
+	int32 count;
+	text_run runs[1];
+};
+
+// Editable, selectable UTF-8 text in one font and colour.
+//
+// The text is laid out in the text rect (view coordinates): lines break at
+// newlines and, with word wrap, at the text rect's width. Offsets are byte
+// offsets; the caret and selection ends always sit on character
+// boundaries. The selection runs from start to end; an empty one is the
+// caret, shown while the view has the focus in the active window.
+//
+// Keys: typing inserts (replacing the selection), Backspace and Delete
+// remove, the arrows move by character and line, Home and End go to the
+// line's ends, Page Up and Down by a view's height; with Shift they extend
+// the selection. Command+A, X, C and V select all, cut, copy and paste
+// (through a clipboard of the process's own). The mouse places the caret;
+// dragging, Shift+click, a double click (word) and a triple click (line)
+// select.
+//
+// Every change goes through the InsertText() and DeleteText() hooks. A
+// change made by the user also sends the modification message, if there
+// is one, to the window.
+class BTextView : public BView
+{
+public:
+	BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);
+	BTextView(BRect frame, const char* name, BRect textRect, const BFont* initialFont,
+		const rgb_color* initialColor, uint32 resizingMode, uint32 flags);
+	virtual ~BTextView();
+
+	virtual void AttachedToWindow();
+	virtual void DetachedFromWindow();
+	virtual void Draw(BRect updateRect);
+	virtual void MouseDown(BPoint where);
+	virtual void MouseUp(BPoint where);
+	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
+	virtual void KeyDown(const char* bytes, int32 numBytes);
+	virtual void WindowActivated(bool active);
+	virtual void FrameResized(float newWidth, float newHeight);
+	virtual void MakeFocus(bool focus = true);
+	virtual void MessageReceived(BMessage* message);
+	virtual void ScrollTo(BPoint where);
+	using BView::ScrollTo;
+
+	// From the text rect: its width, and the height of the text, with the
+	// text rect's left and top insets repeated on the other sides.
+	virtual void GetPreferredSize(float* width, float* height);
+	virtual void ResizeToPreferred();
+
+	// Runs are accepted for source compatibility; the view keeps one font
+	// and colour for all of its text. NULL is the empty text.
+	void SetText(const char* text, const text_run_array* runs = NULL);
+	void SetText(const char* text, int32 length, const text_run_array* runs = NULL);
+	// Inserts at the caret (replacing nothing) and leaves the caret after the
+	// new text.
+	void Insert(const char* text, const text_run_array* runs = NULL);
+	void Insert(const char* text, int32 length, const text_run_array* runs = NULL);
+	void Insert(int32 offset, const char* text, int32 length, const text_run_array* runs = NULL);
+	// Deletes the selection, or the bytes from start to end.
+	void Delete();
+	void Delete(int32 start, int32 end);
+
+	// Never NULL.
+	const char* Text() const;
+	int32 TextLength() const;
+	void GetText(int32 offset, int32 length, char* buffer) const;
+	// The byte at offset; 0 outside the text.
+	uchar ByteAt(int32 offset) const;
+
+	int32 CountLines() const;
+	int32 CurrentLine() const;
+	void GoToLine(int32 lineNumber);
+
+	// The clipboard argument is not used: text goes through a clipboard of
+	// the process's own.
+	virtual void Cut(BClipboard* clipboard = NULL);
+	virtual void Copy(BClipboard* clipboard = NULL);
+	virtual void Paste(BClipboard* clipboard = NULL);
+	void Clear();
+
+	// Ends are clamped to the text and moved back to character boundaries.
+	virtual void Select(int32 startOffset, int32 endOffset);
+	void SelectAll();
+	void GetSelection(int32* startOffset, int32* endOffset) const;
+
+	void SetFontAndColor(const BFont* font, uint32 mode = B_FONT_ALL,
+		const rgb_color* color = NULL);
+	void GetFontAndColor(int32 offset, BFont* font, rgb_color* color = NULL) const;
+	void GetFontAndColor(BFont* font, uint32* mode, rgb_color* color = NULL,
+		bool* sameColor = NULL) const;
+
+	// Lines are numbered from 0. LineAt(point) takes view coordinates.
+	int32 LineAt(int32 offset) const;
+	int32 LineAt(BPoint point) const;
+	// The left-top of the character at offset, and the line's height.
+	BPoint PointAt(int32 offset, float* height = NULL) const;
+	// The character boundary nearest to the point.
+	int32 OffsetAt(BPoint point) const;
+	// The first offset of a line; the text's length past the last line.
+	int32 OffsetAt(int32 line) const;
+	float LineWidth(int32 lineNumber = 0) const;
+	float LineHeight(int32 lineNumber = 0) const;
+	float TextHeight(int32 startLine, int32 endLine) const;
+
+	void ScrollToOffset(int32 offset);
+	void ScrollToSelection();
+
+	void SetTextRect(BRect rect);
+	BRect TextRect() const;
+
+	// Kept for source compatibility: the text has one style.
+	void SetStylable(bool stylable);
+	bool IsStylable() const;
+	void SetTabWidth(float width);
+	float TabWidth() const;
+	void MakeSelectable(bool selectable = true);
+	bool IsSelectable() const;
+	void MakeEditable(bool editable = true);
+	bool IsEditable() const;
+	void SetWordWrap(bool wrap);
+	bool DoesWordWrap() const;
+	// Insertions are cut short (at a character boundary) to keep the text
+	// within this many bytes.
+	void SetMaxBytes(int32 max);
+	int32 MaxBytes() const;
+	// Characters the user cannot type.
+	void DisallowChar(uint32 character);
+	void AllowChar(uint32 character);
+	void SetAlignment(alignment flag);
+	alignment Alignment() const;
+	void SetAutoindent(bool state);
+	bool DoesAutoindent() const;
+
+	// Sent (a copy, with "when" and "source" added) to the window whenever
+	// the user changes the text. The view owns the message.
+	void SetModificationMessage(BMessage* message);
+	BMessage* ModificationMessage() const;
+
+protected:
+	// The hooks that change the text; overrides call the base version to
+	// make the change happen.
+	virtual void InsertText(const char* text, int32 length, int32 offset,
+		const text_run_array* runs);
+	virtual void DeleteText(int32 fromOffset, int32 toOffset);
+
+private:
+	struct Line {
+		int32 offset;
+		float width;
+	};
+
+	void _InitData(BRect textRect, const BFont* font, const rgb_color* color);
+	// Lays the text out again from the line holding `fromOffset`.
+	void _Relayout(int32 fromOffset = 0);
+	void _UpdateScrollBars();
+	void _InvalidateFrom(int32 line);
+	float _LineHeight() const;
+	float _Ascent() const;
+	float _LineLeft(int32 line) const;
+	float _LineTop(int32 line) const;
+	// Where the line's visible text ends: before its newline, and before the
+	// space it was wrapped at.
+	int32 _LineEnd(int32 line) const;
+	int32 _PreviousCharacter(int32 offset) const;
+	int32 _NextCharacter(int32 offset) const;
+	int32 _CharacterStart(int32 offset) const;
+	int32 _WordStart(int32 offset) const;
+	int32 _WordEnd(int32 offset) const;
+	// Moves the caret; with `extend` the selection's anchor stays.
+	void _MoveCaret(int32 offset, bool extend, bool keepGoalX = false);
+	void _SetSelection(int32 anchor, int32 caret);
+	void _InvalidateSelection(int32 start, int32 end);
+	// Replaces the selection with typed or pasted text, as the user does.
+	void _UserInsert(const char* text, int32 length);
+	void _UserDelete(int32 start, int32 end);
+	void _NotifyModified();
+	bool _IsAllowed(const char* bytes, int32 length) const;
+	int32 _ClampInsertion(const char* text, int32 length) const;
+	void _TrackTo(BPoint where);
+	bool _ShowsCaret() const;
+	int32 _OffsetInLine(int32 line, float x) const;
+	void _ApplyColors();
+
+	std::string fText;
+	std::vector<Line> fLines;
+	BRect fTextRect;
+	BFont fFont;
+	rgb_color fTextColor;
+	float fLineHeight;
+	float fAscent;
+
+	int32 fAnchor;
+	int32 fCaret;
+	// The x the caret keeps to when moving up and down.
+	float fGoalX;
+	bool fHasGoalX;
+
+	bool fEditable;
+	bool fSelectable;
+	bool fWordWrap;
+	bool fStylable;
+	bool fAutoindent;
+	alignment fAlignment;
+	float fTabWidth;
+	int32 fMaxBytes;
+	std::vector<uint32> fDisallowed;
+	BMessage* fModificationMessage;
+
+	bool fTracking;
+	int32 fTrackClicks;
+	int32 fTrackOrigin;
+	int32 fTrackOriginEnd;
+	uint32 fChanges;
+};
