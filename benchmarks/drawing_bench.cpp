@@ -43,7 +43,7 @@ BWindow* MakeGrid(int32 count, BView** grid)
 		float left = (i % columns) * kCellWidth;
 		float top = (i / columns) * kCellHeight;
 		(*grid)->AddChild(
-			new CellView(BRect(left, top, left + kCellWidth - 1, top + kCellHeight - 1)));
+		    new CellView(BRect(left, top, left + kCellWidth - 1, top + kCellHeight - 1)));
 	}
 	window->AddChild(*grid);
 	window->UpdateIfNeeded();
@@ -62,9 +62,9 @@ void FullRedraw(benchmark::State& state)
 		window->UpdateIfNeeded();
 	}
 	state.counters["per_pixel"] = benchmark::Counter(
-		pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	    pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 	state.counters["per_view"] = benchmark::Counter(
-		count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	    count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 	window->Quit();
 }
 
@@ -79,8 +79,9 @@ void MemsetFramebuffer(benchmark::State& state)
 		benchmark::DoNotOptimize(framebuffer.data());
 		benchmark::ClobberMemory();
 	}
-	state.counters["per_pixel"] = benchmark::Counter(double(pixels),
-		benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	state.counters["per_pixel"] =
+	    benchmark::Counter(double(pixels), benchmark::Counter::kIsIterationInvariantRate |
+	                                           benchmark::Counter::kInvert);
 }
 
 void SmallInvalidate(benchmark::State& state)
@@ -101,10 +102,7 @@ void SmallInvalidate(benchmark::State& state)
 class ChainView : public BView
 {
 public:
-	ChainView(BRect frame, sem_id moves)
-		: BView(frame, "link", B_FOLLOW_NONE, 0), fMoves(moves)
-	{
-	}
+	ChainView(BRect frame, sem_id moves) : BView(frame, "link", B_FOLLOW_NONE, 0), fMoves(moves) {}
 
 	void MouseMoved(BPoint, uint32, const BMessage*) override
 	{
@@ -119,7 +117,7 @@ private:
 BWindow* MakeChain(int32 depth, sem_id moves, BView** deepest)
 {
 	BWindow* window =
-		new BWindow(BRect(0, 0, 2 * depth + 99, 2 * depth + 99), "chain", B_TITLED_WINDOW, 0);
+	    new BWindow(BRect(0, 0, 2 * depth + 99, 2 * depth + 99), "chain", B_TITLED_WINDOW, 0);
 	BView* parent = NULL;
 	for (int32 i = 0; i < depth; i++) {
 		float size = 2 * (depth - i) + 99;

@@ -49,7 +49,7 @@ void Inject(BWindow* window, const InputEvent& event)
 }
 
 void PointerEvent(BWindow* window, InputEvent::Kind kind, BPoint where, int32 clicks,
-	uint32 buttons, uint32 modifiers)
+                  uint32 buttons, uint32 modifiers)
 {
 	InputEvent event = MakeEvent(kind);
 	event.where = where;
@@ -87,40 +87,31 @@ int32 EncodeUtf8(uint32 c, char* out)
 
 // Rows of a US keyboard with the codes of their first key, unshifted and
 // shifted.
-struct KeyRow {
+struct KeyRow
+{
 	const char* plain;
 	const char* shifted;
 	int32 firstCode;
 };
 
 const KeyRow kKeyRows[] = {
-	{"`1234567890-=", "~!@#$%^&*()_+", 0x11},
-	{"qwertyuiop[]\\", "QWERTYUIOP{}|", 0x27},
-	{"asdfghjkl;'", "ASDFGHJKL:\"", 0x3c},
-	{"zxcvbnm,./", "ZXCVBNM<>?", 0x4c},
+    {"`1234567890-=", "~!@#$%^&*()_+", 0x11},
+    {"qwertyuiop[]\\", "QWERTYUIOP{}|", 0x27},
+    {"asdfghjkl;'", "ASDFGHJKL:\"", 0x3c},
+    {"zxcvbnm,./", "ZXCVBNM<>?", 0x4c},
 };
 
-struct SpecialKey {
+struct SpecialKey
+{
 	uint32 character;
 	int32 code;
 };
 
 const SpecialKey kSpecialKeys[] = {
-	{B_ESCAPE, 0x01},
-	{B_BACKSPACE, 0x1e},
-	{B_INSERT, 0x1f},
-	{B_HOME, 0x20},
-	{B_PAGE_UP, 0x21},
-	{B_TAB, 0x26},
-	{B_DELETE, 0x34},
-	{B_END, 0x35},
-	{B_PAGE_DOWN, 0x36},
-	{B_ENTER, 0x47},
-	{B_UP_ARROW, 0x57},
-	{B_SPACE, 0x5e},
-	{B_LEFT_ARROW, 0x61},
-	{B_DOWN_ARROW, 0x62},
-	{B_RIGHT_ARROW, 0x63},
+    {B_ESCAPE, 0x01},     {B_BACKSPACE, 0x1e},  {B_INSERT, 0x1f},      {B_HOME, 0x20},
+    {B_PAGE_UP, 0x21},    {B_TAB, 0x26},        {B_DELETE, 0x34},      {B_END, 0x35},
+    {B_PAGE_DOWN, 0x36},  {B_ENTER, 0x47},      {B_UP_ARROW, 0x57},    {B_SPACE, 0x5e},
+    {B_LEFT_ARROW, 0x61}, {B_DOWN_ARROW, 0x62}, {B_RIGHT_ARROW, 0x63},
 };
 
 // The key that types c, the character it types without modifiers, and
@@ -154,7 +145,7 @@ void KeyFor(uint32 c, int32* code, int32* rawChar, bool* shifted)
 }
 
 void KeyStroke(BWindow* window, const char* bytes, int32 length, int32 code, int32 rawChar,
-	uint32 modifiers)
+               uint32 modifiers)
 {
 	InputEvent event = MakeEvent(InputEvent::kKeyDown);
 	memcpy(event.bytes, bytes, std::min(length, int32(sizeof(event.bytes) - 1)));
@@ -201,7 +192,7 @@ std::string ClassName(const BView* view)
 	const char* mangled = typeid(*view).name();
 	int status = 0;
 	std::unique_ptr<char, void (*)(void*)> demangled(
-		abi::__cxa_demangle(mangled, NULL, NULL, &status), std::free);
+	    abi::__cxa_demangle(mangled, NULL, NULL, &status), std::free);
 	return status == 0 && demangled ? demangled.get() : mangled;
 }
 
@@ -220,7 +211,7 @@ void DumpView(const BView* view, int32 depth, std::string* out)
 	*out += " \"";
 	*out += view->Name() != NULL ? view->Name() : "";
 	*out += "\" (" + FormatNumber(frame.left) + ", " + FormatNumber(frame.top) + ", " +
-			FormatNumber(frame.right) + ", " + FormatNumber(frame.bottom) + ")\n";
+	        FormatNumber(frame.right) + ", " + FormatNumber(frame.bottom) + ")\n";
 	for (int32 i = 0; const BView* child = view->ChildAt(i); i++)
 		DumpView(child, depth + 1, out);
 }
@@ -427,7 +418,8 @@ Image Capture(BWindow* window)
 		pixels = WindowData::Of(window)->fFramebuffer;
 		window->Unlock();
 	}
-	std::vector<uint32> bits(pixels.Bits(), pixels.Bits() + size_t(pixels.Width()) * pixels.Height());
+	std::vector<uint32> bits(pixels.Bits(),
+	                         pixels.Bits() + size_t(pixels.Width()) * pixels.Height());
 	image.SetTo(pixels.Width(), pixels.Height(), std::move(bits));
 	return image;
 }
@@ -454,7 +446,8 @@ status_t ReadPng(const char* path, Image* image)
 	status_t status = BPrivate::ReadPng(path, &pixels);
 	if (status != B_OK)
 		return status;
-	std::vector<uint32> bits(pixels.Bits(), pixels.Bits() + size_t(pixels.Width()) * pixels.Height());
+	std::vector<uint32> bits(pixels.Bits(),
+	                         pixels.Bits() + size_t(pixels.Width()) * pixels.Height());
 	image->SetTo(pixels.Width(), pixels.Height(), std::move(bits));
 	return B_OK;
 }

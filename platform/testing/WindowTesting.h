@@ -29,11 +29,11 @@ namespace platform::testing {
 void MoveMouse(BWindow* window, BPoint where);
 // Moves the pointer there first, then presses (releases) the buttons.
 void MouseDown(BWindow* window, BPoint where, int32 clicks = 1,
-	uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
+               uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
 void MouseUp(BWindow* window, BPoint where, int32 clicks = 1,
-	uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
-void Click(BWindow* window, BPoint where, int32 clicks = 1,
-	uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
+             uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
+void Click(BWindow* window, BPoint where, int32 clicks = 1, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
+           uint32 modifiers = 0);
 
 // Presses and releases a key. `key` is the character it types (a Unicode
 // code point) or one of the Be key codes (B_ENTER, B_TAB, B_LEFT_ARROW, ...);

@@ -36,7 +36,7 @@ std::string Describe(BRect r)
 std::string Describe(rgb_color c)
 {
 	return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) +
-		   "," + std::to_string(c.alpha);
+	       "," + std::to_string(c.alpha);
 }
 
 // Draws with a function of the test's; logs each Draw() with its update
@@ -47,8 +47,8 @@ public:
 	typedef std::function<void(PaintView*, BRect)> Painter;
 
 	PaintView(BRect frame, const char* name, Painter painter, EventLog* log = NULL,
-		uint32 flags = B_WILL_DRAW)
-		: BView(frame, name, B_FOLLOW_NONE, flags), fPainter(painter), fLog(log)
+	          uint32 flags = B_WILL_DRAW)
+	    : BView(frame, name, B_FOLLOW_NONE, flags), fPainter(painter), fLog(log)
 	{
 	}
 
@@ -123,24 +123,25 @@ TEST_F(DrawingTest, ViewColoursStackParentsUnderChildrenClippedToParents)
 	Image image = Capture(fWindow);
 	ASSERT_EQ(image.Width(), 200);
 	ASSERT_EQ(image.Height(), 150);
-	const struct {
+	const struct
+	{
 		int32 x, y;
 		rgb_color color;
 		const char* what;
 	} probes[] = {
-		{5, 5, kWhite, "window background"},
-		{10, 10, kRed, "parent's first pixel"},
-		{109, 10, kRed, "parent's top right pixel"},
-		{10, 89, kRed, "parent's bottom left pixel"},
-		{109, 89, kYellow, "parent's last pixel, under a child"},
-		{30, 30, kBlue, "child's first pixel"},
-		{59, 59, kBlue, "child's last pixel"},
-		{60, 59, kRed, "right of the child"},
-		{75, 35, kRed, "where the hidden child would be"},
-		{100, 80, kYellow, "overhanging child inside its parent"},
-		{110, 80, kWhite, "overhanging child outside its parent"},
-		{100, 95, kWhite, "overhanging child below its parent"},
-		{15, 75, kRed, "transparent child shows its parent"},
+	    {5, 5, kWhite, "window background"},
+	    {10, 10, kRed, "parent's first pixel"},
+	    {109, 10, kRed, "parent's top right pixel"},
+	    {10, 89, kRed, "parent's bottom left pixel"},
+	    {109, 89, kYellow, "parent's last pixel, under a child"},
+	    {30, 30, kBlue, "child's first pixel"},
+	    {59, 59, kBlue, "child's last pixel"},
+	    {60, 59, kRed, "right of the child"},
+	    {75, 35, kRed, "where the hidden child would be"},
+	    {100, 80, kYellow, "overhanging child inside its parent"},
+	    {110, 80, kWhite, "overhanging child outside its parent"},
+	    {100, 95, kWhite, "overhanging child below its parent"},
+	    {15, 75, kRed, "transparent child shows its parent"},
 	};
 	for (const auto& probe : probes) {
 		EXPECT_EQ(Describe(image.Pixel(probe.x, probe.y)), Describe(probe.color)) << probe.what;
@@ -150,7 +151,8 @@ TEST_F(DrawingTest, ViewColoursStackParentsUnderChildrenClippedToParents)
 	EXPECT_EQ(Describe(image.Extent(kWhite)), Describe(BRect(10, 10, 109, 89)));
 }
 
-struct PrimitiveCase {
+struct PrimitiveCase
+{
 	const char* name;
 	std::function<void(BView*)> draw;
 	std::vector<BPoint> inked;
@@ -162,40 +164,65 @@ struct PrimitiveCase {
 // Drawn in black on white into a view whose origin is at (20, 30) in the
 // window; points are in the view's coordinates.
 const PrimitiveCase kPrimitiveCases[] = {
-	{"FillRect", [](BView* v) { v->FillRect(BRect(10, 10, 19, 14)); },
-		{BPoint(10, 10), BPoint(19, 14)}, {BPoint(20, 14), BPoint(19, 15), BPoint(9, 10)},
-		50},
-	{"StrokeRect", [](BView* v) { v->StrokeRect(BRect(10, 10, 19, 14)); },
-		{BPoint(10, 10), BPoint(19, 14), BPoint(15, 10), BPoint(10, 12)},
-		{BPoint(15, 12), BPoint(20, 10)}, 26},
-	{"StrokeLineBetweenPoints", [](BView* v) { v->StrokeLine(BPoint(10, 10), BPoint(19, 10)); },
-		{BPoint(10, 10), BPoint(19, 10)}, {BPoint(20, 10), BPoint(9, 10)}, 10},
-	{"StrokeLineFromThePen",
-		[](BView* v) {
-			v->MovePenTo(10, 10);
-			v->StrokeLine(BPoint(10, 19));
-			v->StrokeLine(BPoint(14, 19));
-		},
-		{BPoint(10, 10), BPoint(10, 19), BPoint(14, 19)}, {BPoint(11, 10), BPoint(15, 19)}, 14},
-	{"FillTriangle",
-		[](BView* v) { v->FillTriangle(BPoint(10, 10), BPoint(30, 10), BPoint(10, 30)); },
-		{BPoint(12, 12), BPoint(10, 10), BPoint(19, 10)}, {BPoint(28, 28), BPoint(31, 10)}, -1},
-	{"FillEllipse", [](BView* v) { v->FillEllipse(BRect(10, 10, 30, 30)); },
-		{BPoint(20, 20), BPoint(20, 10), BPoint(10, 20)}, {BPoint(10, 10), BPoint(30, 30)}, -1},
-	{"StrokeEllipse", [](BView* v) { v->StrokeEllipse(BPoint(20, 20), 10, 10); },
-		{BPoint(20, 10), BPoint(30, 20)}, {BPoint(20, 20), BPoint(10, 10)}, -1},
-	{"FillRoundRect", [](BView* v) { v->FillRoundRect(BRect(10, 10, 40, 30), 5, 5); },
-		{BPoint(25, 20), BPoint(10, 20), BPoint(25, 10)}, {BPoint(10, 10), BPoint(40, 30)}, -1},
-	{"MixedPattern", [](BView* v) { v->FillRect(BRect(8, 8, 15, 15), B_MIXED_COLORS); }, {},
-		{BPoint(7, 8), BPoint(16, 15)}, 32},
-	{"LineArray",
-		[](BView* v) {
-			v->BeginLineArray(2);
-			v->AddLine(BPoint(10, 10), BPoint(14, 10), kBlack);
-			v->AddLine(BPoint(10, 12), BPoint(14, 12), kRed);
-			v->EndLineArray();
-		},
-		{BPoint(10, 10), BPoint(14, 10)}, {BPoint(10, 11)}, 5},
+    {"FillRect",
+     [](BView* v) { v->FillRect(BRect(10, 10, 19, 14)); },
+     {BPoint(10, 10), BPoint(19, 14)},
+     {BPoint(20, 14), BPoint(19, 15), BPoint(9, 10)},
+     50},
+    {"StrokeRect",
+     [](BView* v) { v->StrokeRect(BRect(10, 10, 19, 14)); },
+     {BPoint(10, 10), BPoint(19, 14), BPoint(15, 10), BPoint(10, 12)},
+     {BPoint(15, 12), BPoint(20, 10)},
+     26},
+    {"StrokeLineBetweenPoints",
+     [](BView* v) { v->StrokeLine(BPoint(10, 10), BPoint(19, 10)); },
+     {BPoint(10, 10), BPoint(19, 10)},
+     {BPoint(20, 10), BPoint(9, 10)},
+     10},
+    {"StrokeLineFromThePen",
+     [](BView* v) {
+	     v->MovePenTo(10, 10);
+	     v->StrokeLine(BPoint(10, 19));
+	     v->StrokeLine(BPoint(14, 19));
+     },
+     {BPoint(10, 10), BPoint(10, 19), BPoint(14, 19)},
+     {BPoint(11, 10), BPoint(15, 19)},
+     14},
+    {"FillTriangle",
+     [](BView* v) { v->FillTriangle(BPoint(10, 10), BPoint(30, 10), BPoint(10, 30)); },
+     {BPoint(12, 12), BPoint(10, 10), BPoint(19, 10)},
+     {BPoint(28, 28), BPoint(31, 10)},
+     -1},
+    {"FillEllipse",
+     [](BView* v) { v->FillEllipse(BRect(10, 10, 30, 30)); },
+     {BPoint(20, 20), BPoint(20, 10), BPoint(10, 20)},
+     {BPoint(10, 10), BPoint(30, 30)},
+     -1},
+    {"StrokeEllipse",
+     [](BView* v) { v->StrokeEllipse(BPoint(20, 20), 10, 10); },
+     {BPoint(20, 10), BPoint(30, 20)},
+     {BPoint(20, 20), BPoint(10, 10)},
+     -1},
+    {"FillRoundRect",
+     [](BView* v) { v->FillRoundRect(BRect(10, 10, 40, 30), 5, 5); },
+     {BPoint(25, 20), BPoint(10, 20), BPoint(25, 10)},
+     {BPoint(10, 10), BPoint(40, 30)},
+     -1},
+    {"MixedPattern",
+     [](BView* v) { v->FillRect(BRect(8, 8, 15, 15), B_MIXED_COLORS); },
+     {},
+     {BPoint(7, 8), BPoint(16, 15)},
+     32},
+    {"LineArray",
+     [](BView* v) {
+	     v->BeginLineArray(2);
+	     v->AddLine(BPoint(10, 10), BPoint(14, 10), kBlack);
+	     v->AddLine(BPoint(10, 12), BPoint(14, 12), kRed);
+	     v->EndLineArray();
+     },
+     {BPoint(10, 10), BPoint(14, 10)},
+     {BPoint(10, 11)},
+     5},
 };
 
 class PrimitiveTest : public DrawingTest, public ::testing::WithParamInterface<PrimitiveCase>
@@ -217,12 +244,12 @@ TEST_P(PrimitiveTest, DrawsWhereTheViewSaysInWindowPixels)
 	for (BPoint point : test.inked) {
 		BPoint at = point + origin;
 		EXPECT_EQ(Describe(image.Pixel(int32(at.x), int32(at.y))), Describe(kBlack))
-			<< "(" << point.x << ", " << point.y << ") should be drawn";
+		    << "(" << point.x << ", " << point.y << ") should be drawn";
 	}
 	for (BPoint point : test.clear) {
 		BPoint at = point + origin;
 		EXPECT_EQ(Describe(image.Pixel(int32(at.x), int32(at.y))), Describe(kWhite))
-			<< "(" << point.x << ", " << point.y << ") should stay clear";
+		    << "(" << point.x << ", " << point.y << ") should stay clear";
 	}
 	if (test.blackPixels >= 0) {
 		EXPECT_EQ(image.CountPixels(kBlack), test.blackPixels);
@@ -232,7 +259,9 @@ TEST_P(PrimitiveTest, DrawsWhereTheViewSaysInWindowPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PrimitiveTest, ::testing::ValuesIn(kPrimitiveCases),
-	[](const ::testing::TestParamInfo<PrimitiveCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PrimitiveCase>& info) {
+	                         return info.param.name;
+                         });
 
 TEST_F(DrawingTest, TextSpansItsStringWidth)
 {
@@ -255,7 +284,8 @@ TEST_F(DrawingTest, TextSpansItsStringWidth)
 	font_height height;
 	be_plain_font->GetHeight(&height);
 	Image image = Capture(fWindow);
-	const struct {
+	const struct
+	{
 		const char* text;
 		float width;
 		float baseline;
@@ -280,8 +310,8 @@ TEST_F(DrawingTest, InvalidateRedrawsOnlyWhatIsDirty)
 	EventLog log;
 	for (int32 i = 0; i < 4; i++) {
 		std::string name = "cell" + std::to_string(i);
-		fWindow->AddChild(new PaintView(BRect(i * 50, 0, i * 50 + 49, 49), name.c_str(),
-			[](PaintView*, BRect) {}, &log));
+		fWindow->AddChild(new PaintView(
+		    BRect(i * 50, 0, i * 50 + 49, 49), name.c_str(), [](PaintView*, BRect) {}, &log));
 	}
 	Start();
 	std::vector<std::string> first = log.Take();
@@ -299,8 +329,7 @@ TEST_F(DrawingTest, InvalidateRedrawsOnlyWhatIsDirty)
 	fWindow->Unlock();
 	ASSERT_TRUE(WaitForIdle());
 	// Invalidating is clipped to the view: cell1 is left alone.
-	EXPECT_EQ(log.Take(),
-		(std::vector<std::string>{"cell2 (0, 0, 9, 9)", "cell3 (0, 40, 9, 49)"}));
+	EXPECT_EQ(log.Take(), (std::vector<std::string>{"cell2 (0, 0, 9, 9)", "cell3 (0, 40, 9, 49)"}));
 }
 
 TEST_F(DrawingTest, DrawingOutsideDrawShowsAtOnceAndRedrawRepaints)
@@ -346,8 +375,8 @@ TEST_F(DrawingTest, ScrollingMovesTheDrawing)
 
 TEST_F(DrawingTest, DrawAfterChildrenDrawsOnTop)
 {
-	PaintView* parent =
-		new PaintView(BRect(10, 10, 59, 59), "parent", NULL, NULL, B_WILL_DRAW | B_DRAW_ON_CHILDREN);
+	PaintView* parent = new PaintView(BRect(10, 10, 59, 59), "parent", NULL, NULL,
+	                                  B_WILL_DRAW | B_DRAW_ON_CHILDREN);
 	parent->AddChild(Solid(BRect(0, 0, 19, 19), "child", kBlue));
 	fWindow->AddChild(parent);
 	Start();
@@ -360,21 +389,20 @@ TEST_F(DrawingTest, DegenerateDrawingTouchesNothing)
 {
 	// A view that reaches past the window's edges, drawing shapes that are
 	// empty, inverted, enormous or NULL.
-	fWindow->AddChild(
-		new PaintView(BRect(150, 100, 349, 299), "edge", [](PaintView* v, BRect) {
-			v->SetHighColor(kRed);
-			v->FillRect(BRect());
-			v->FillRect(BRect(30, 30, 10, 10));
-			v->StrokeRect(BRect(30, 10, 10, 30));
-			v->FillEllipse(BRect(5, 5, 4, 4));
-			v->DrawString(NULL);
-			v->DrawString(NULL, BPoint(1, 1));
-			v->DrawString("abc", -4);
-			v->FillRegion(NULL);
-			v->SetHighColor(kGreen);
-			v->FillRect(BRect(-1e9, -1e9, 1e9, 1e9));
-			v->StrokeLine(BPoint(-1e9, 5), BPoint(1e9, 5));
-		}));
+	fWindow->AddChild(new PaintView(BRect(150, 100, 349, 299), "edge", [](PaintView* v, BRect) {
+		v->SetHighColor(kRed);
+		v->FillRect(BRect());
+		v->FillRect(BRect(30, 30, 10, 10));
+		v->StrokeRect(BRect(30, 10, 10, 30));
+		v->FillEllipse(BRect(5, 5, 4, 4));
+		v->DrawString(NULL);
+		v->DrawString(NULL, BPoint(1, 1));
+		v->DrawString("abc", -4);
+		v->FillRegion(NULL);
+		v->SetHighColor(kGreen);
+		v->FillRect(BRect(-1e9, -1e9, 1e9, 1e9));
+		v->StrokeLine(BPoint(-1e9, 5), BPoint(1e9, 5));
+	}));
 	Start();
 	Image image = Capture(fWindow);
 	EXPECT_EQ(image.CountPixels(kRed), 0);

@@ -43,7 +43,7 @@ class EventView : public BView
 {
 public:
 	EventView(BRect frame, const char* name, EventLog* log, uint32 flags = 0)
-		: BView(frame, name, B_FOLLOW_NONE, flags), fLog(log)
+	    : BView(frame, name, B_FOLLOW_NONE, flags), fLog(log)
 	{
 	}
 
@@ -52,23 +52,19 @@ public:
 		BMessage* message = Window()->CurrentMessage();
 		BPoint windowWhere;
 		message->FindPoint("where", &windowWhere);
-		fLog->Add(std::string(Name()) + " down " + Point(where) +
-				  " clicks=" + std::to_string(message->GetInt32("clicks", -1)) +
-				  " where=" + Point(windowWhere));
+		fLog->Add(std::string(Name()) + " down " + Point(where) + " clicks=" +
+		          std::to_string(message->GetInt32("clicks", -1)) + " where=" + Point(windowWhere));
 	}
 
-	void MouseUp(BPoint where) override
-	{
-		fLog->Add(std::string(Name()) + " up " + Point(where));
-	}
+	void MouseUp(BPoint where) override { fLog->Add(std::string(Name()) + " up " + Point(where)); }
 
 	void MouseMoved(BPoint, uint32 transit, const BMessage*) override
 	{
 		BMessage* message = Window()->CurrentMessage();
 		bool consistent = message != NULL && message->what == B_MOUSE_MOVED &&
-						  uint32(message->GetInt32("be:transit", -1)) == transit;
+		                  uint32(message->GetInt32("be:transit", -1)) == transit;
 		fLog->Add(std::string(Name()) + " " + TransitName(transit) +
-				  (consistent ? "" : " (current message differs)"));
+		          (consistent ? "" : " (current message differs)"));
 	}
 
 	void KeyDown(const char* bytes, int32 numBytes) override
@@ -77,7 +73,7 @@ public:
 		int8 byte = 0;
 		message->FindInt8("byte", &byte);
 		fLog->Add(std::string(Name()) + " key " + std::string(bytes, numBytes) +
-				  " byte=" + std::to_string(int(byte)));
+		          " byte=" + std::to_string(int(byte)));
 	}
 
 	void MakeFocus(bool focus = true) override
@@ -89,7 +85,7 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		char code[5] = {char(message->what >> 24), char(message->what >> 16),
-			char(message->what >> 8), char(message->what), 0};
+		                char(message->what >> 8), char(message->what), 0};
 		fLog->Add(std::string(Name()) + " got " + code);
 	}
 
@@ -102,14 +98,14 @@ class TransitFilter : public BMessageFilter
 {
 public:
 	TransitFilter(const char* label, EventLog* log, bool skip = false)
-		: BMessageFilter(B_MOUSE_MOVED), fLabel(label), fLog(log), fSkip(skip)
+	    : BMessageFilter(B_MOUSE_MOVED), fLabel(label), fLog(log), fSkip(skip)
 	{
 	}
 
 	filter_result Filter(BMessage* message, BHandler** target) override
 	{
 		fLog->Add(fLabel + " " + (*target)->Name() + " " +
-				  TransitName(uint32(message->GetInt32("be:transit", -1))));
+		          TransitName(uint32(message->GetInt32("be:transit", -1))));
 		return fSkip ? B_SKIP_MESSAGE : B_DISPATCH_MESSAGE;
 	}
 
@@ -174,13 +170,13 @@ TEST_F(EventsTest, ClickGoesToTheDeepestViewInItsCoordinates)
 	Start();
 	Click(fWindow, BPoint(35, 40), 2);
 	EXPECT_EQ(Settle(),
-		(std::vector<std::string>{"child entered", "child down 5,10 clicks=2 where=35,40",
-			"child inside", "child up 5,10"}));
+	          (std::vector<std::string>{"child entered", "child down 5,10 clicks=2 where=35,40",
+	                                    "child inside", "child up 5,10"}));
 
 	Click(fWindow, BPoint(150, 50));
 	EXPECT_EQ(Settle(), (std::vector<std::string>{"child exited", "parent entered",
-							"parent down 140,40 clicks=1 where=150,50", "parent inside",
-							"parent up 140,40"}));
+	                                              "parent down 140,40 clicks=1 where=150,50",
+	                                              "parent inside", "parent up 140,40"}));
 
 	// The window's own background is no view of the application's.
 	Click(fWindow, BPoint(250, 150));
@@ -192,9 +188,9 @@ TEST_F(EventsTest, MouseUpGoesToTheViewThatWasPressed)
 	Start();
 	MouseDown(fWindow, BPoint(40, 40));
 	MouseUp(fWindow, BPoint(250, 50));
-	EXPECT_EQ(Settle(), (std::vector<std::string>{"child entered",
-							"child down 10,10 clicks=1 where=40,40", "child exited",
-							"sibling entered", "child up 220,20"}));
+	EXPECT_EQ(Settle(),
+	          (std::vector<std::string>{"child entered", "child down 10,10 clicks=1 where=40,40",
+	                                    "child exited", "sibling entered", "child up 220,20"}));
 }
 
 TEST_F(EventsTest, HiddenViewsGetNoEvents)
@@ -205,31 +201,32 @@ TEST_F(EventsTest, HiddenViewsGetNoEvents)
 	}
 	Start();
 	Click(fWindow, BPoint(40, 40));
-	EXPECT_EQ(Settle(), (std::vector<std::string>{"parent entered",
-							"parent down 30,30 clicks=1 where=40,40", "parent inside",
-							"parent up 30,30"}));
+	EXPECT_EQ(Settle(),
+	          (std::vector<std::string>{"parent entered", "parent down 30,30 clicks=1 where=40,40",
+	                                    "parent inside", "parent up 30,30"}));
 }
 
-struct TransitCase {
+struct TransitCase
+{
 	const char* name;
 	std::vector<BPoint> moves;
 	std::vector<std::string> expected;
 };
 
 const TransitCase kTransitCases[] = {
-	{"EnterMoveLeave",
-		{BPoint(150, 60), BPoint(160, 60), BPoint(250, 150)},
-		{"parent entered", "parent inside", "parent exited"}},
-	{"ParentToChildAndBack",
-		{BPoint(150, 60), BPoint(40, 40), BPoint(45, 45), BPoint(150, 60)},
-		{"parent entered", "parent exited", "child entered", "child inside", "child exited",
-			"parent entered"}},
-	{"AcrossSiblings",
-		{BPoint(150, 60), BPoint(250, 60), BPoint(255, 60)},
-		{"parent entered", "parent exited", "sibling entered", "sibling inside"}},
-	{"LeavingTheWindow",
-		{BPoint(40, 40), BPoint(500, 40), BPoint(40, 40)},
-		{"child entered", "child exited", "child entered"}},
+    {"EnterMoveLeave",
+     {BPoint(150, 60), BPoint(160, 60), BPoint(250, 150)},
+     {"parent entered", "parent inside", "parent exited"}},
+    {"ParentToChildAndBack",
+     {BPoint(150, 60), BPoint(40, 40), BPoint(45, 45), BPoint(150, 60)},
+     {"parent entered", "parent exited", "child entered", "child inside", "child exited",
+      "parent entered"}},
+    {"AcrossSiblings",
+     {BPoint(150, 60), BPoint(250, 60), BPoint(255, 60)},
+     {"parent entered", "parent exited", "sibling entered", "sibling inside"}},
+    {"LeavingTheWindow",
+     {BPoint(40, 40), BPoint(500, 40), BPoint(40, 40)},
+     {"child entered", "child exited", "child entered"}},
 };
 
 class TransitTest : public EventsTest, public ::testing::WithParamInterface<TransitCase>
@@ -245,7 +242,9 @@ TEST_P(TransitTest, SequenceOfTransits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, TransitTest, ::testing::ValuesIn(kTransitCases),
-	[](const ::testing::TestParamInfo<TransitCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<TransitCase>& info) {
+	                         return info.param.name;
+                         });
 
 TEST_F(EventsTest, PointerLeavingForAnotherWindowExitsTheView)
 {
@@ -270,10 +269,11 @@ TEST_F(EventsTest, FiltersSeeTransitsBeforeTheHook)
 	MoveMouse(fWindow, BPoint(150, 60));
 	MoveMouse(fWindow, BPoint(250, 60));
 	EXPECT_EQ(Settle(),
-		(std::vector<std::string>{"common child entered", "filter child entered",
-			"child entered", "common child exited", "filter child exited", "child exited",
-			"common parent entered", "parent entered", "common parent exited",
-			"parent exited", "common sibling entered", "blocking sibling entered"}));
+	          (std::vector<std::string>{
+	              "common child entered", "filter child entered", "child entered",
+	              "common child exited", "filter child exited", "child exited",
+	              "common parent entered", "parent entered", "common parent exited",
+	              "parent exited", "common sibling entered", "blocking sibling entered"}));
 }
 
 TEST_F(EventsTest, KeysGoToTheFocusViewWithTheirMessageCurrent)
@@ -288,7 +288,7 @@ TEST_F(EventsTest, KeysGoToTheFocusViewWithTheirMessageCurrent)
 	fWindow->Unlock();
 	TypeString(fWindow, "hé");
 	EXPECT_EQ(Settle(), (std::vector<std::string>{"child focus", "child key h byte=104",
-							"child key é byte=-61"}));
+	                                              "child key é byte=-61"}));
 
 	fWindow->Lock();
 	fSibling->MakeFocus();
@@ -296,7 +296,7 @@ TEST_F(EventsTest, KeysGoToTheFocusViewWithTheirMessageCurrent)
 	fWindow->Unlock();
 	TypeKey(fWindow, B_ENTER);
 	EXPECT_EQ(Settle(), (std::vector<std::string>{"child unfocus", "sibling focus",
-							"sibling key \n byte=10"}));
+	                                              "sibling key \n byte=10"}));
 }
 
 TEST_F(EventsTest, TabMovesTheFocusAmongNavigableViews)
@@ -315,12 +315,13 @@ TEST_F(EventsTest, TabMovesTheFocusAmongNavigableViews)
 	fSibling->SetFlags(B_NAVIGABLE);
 	Start();
 
-	const struct {
+	const struct
+	{
 		uint32 modifiers;
 		const char* focus;
 	} steps[] = {
-		{0, "first"}, {0, "sibling"}, {0, "last"}, {0, "first"}, {B_SHIFT_KEY, "last"},
-		{B_SHIFT_KEY, "sibling"},
+	    {0, "first"}, {0, "sibling"},        {0, "last"},
+	    {0, "first"}, {B_SHIFT_KEY, "last"}, {B_SHIFT_KEY, "sibling"},
 	};
 	for (const auto& step : steps) {
 		TypeKey(fWindow, B_TAB, step.modifiers);
@@ -379,10 +380,10 @@ TEST_F(EventsTest, MouseEventMaskReportsMovesOutsideUntilRelease)
 	MoveMouse(fWindow, BPoint(150, 60));
 	MouseUp(fWindow, BPoint(150, 60));
 	MoveMouse(fWindow, BPoint(160, 60));
-	EXPECT_EQ(Settle(),
-		(std::vector<std::string>{"tracker entered", "tracker down 10,10 clicks=1 where=20,130",
-			"tracker exited", "parent entered", "tracker outside", "parent inside",
-			"tracker up 140,-60", "parent inside"}));
+	EXPECT_EQ(Settle(), (std::vector<std::string>{
+	                        "tracker entered", "tracker down 10,10 clicks=1 where=20,130",
+	                        "tracker exited", "parent entered", "tracker outside", "parent inside",
+	                        "tracker up 140,-60", "parent inside"}));
 }
 
 TEST_F(EventsTest, TrackingLoopWithGetMouseEnds)
@@ -400,8 +401,7 @@ TEST_F(EventsTest, TrackingLoopWithGetMouseEnds)
 				GetMouse(&where, &buttons);
 				snooze(500);
 			}
-			fLog->Add(std::string(buttons == 0 ? "released at " : "still held at ") +
-					  Point(where));
+			fLog->Add(std::string(buttons == 0 ? "released at " : "still held at ") + Point(where));
 		}
 	};
 	Looping* looping = new Looping(BRect(10, 120, 59, 169), "looping", &fLog);
@@ -422,7 +422,7 @@ TEST_F(EventsTest, RemovedViewGetsNoFurtherEvents)
 	MoveMouse(fWindow, BPoint(40, 40));
 	MouseDown(fWindow, BPoint(40, 40));
 	EXPECT_EQ(Settle(), (std::vector<std::string>{"child entered", "child inside",
-							"child down 10,10 clicks=1 where=40,40"}));
+	                                              "child down 10,10 clicks=1 where=40,40"}));
 
 	fWindow->Lock();
 	fChild->MakeFocus();
@@ -437,7 +437,7 @@ TEST_F(EventsTest, RemovedViewGetsNoFurtherEvents)
 	MouseUp(fWindow, BPoint(45, 45));
 	TypeKey(fWindow, 'k');
 	EXPECT_EQ(Settle(),
-		(std::vector<std::string>{"parent entered", "parent inside", "parent up 35,35"}));
+	          (std::vector<std::string>{"parent entered", "parent inside", "parent up 35,35"}));
 }
 
 TEST_F(EventsTest, QuittingWindowDropsItsEvents)

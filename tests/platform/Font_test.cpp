@@ -345,6 +345,14 @@ TEST(FontTest, TruncationLimits)
 	be_plain_font->TruncateString(&exact, B_TRUNCATE_MIDDLE, be_plain_font->StringWidth("Exact"));
 	EXPECT_STREQ(exact.String(), "Exact");
 
+	// Dropping a single character is enough when it is wider than the
+	// ellipsis.
+	const char* perMille = "\xE2\x80\xB0";
+	ASSERT_GT(be_plain_font->StringWidth(perMille), be_plain_font->StringWidth(kEllipsis));
+	BString rate("Rate\xE2\x80\xB0");
+	be_plain_font->TruncateString(&rate, B_TRUNCATE_END, be_plain_font->StringWidth(rate) - 0.5f);
+	EXPECT_STREQ(rate.String(), "Rate\xE2\x80\xA6");
+
 	BString tiny("Hello");
 	be_plain_font->TruncateString(&tiny, B_TRUNCATE_END, 1);
 	EXPECT_STREQ(tiny.String(), "") << "not even the ellipsis fits";
@@ -371,10 +379,7 @@ TEST(FontTest, TruncationLimits)
 
 TEST(FontTest, ConcurrentMeasurementAgrees)
 {
-	const char* texts[] = {"Window title", "OK", "Cancel",
-	                       "\xC3\x9C"
-	                       "bersicht",
-	                       "1234"};
+	const char* texts[] = {"Window title", "OK", "Cancel", "Gro\xC3\x9F", "1234"};
 	std::vector<float> expected;
 	for (const char* text : texts)
 		expected.push_back(be_bold_font->StringWidth(text));

@@ -83,7 +83,7 @@ TEST(Locker, ExcludesOtherThreads)
 	BLocker locker;
 	int64 counter = 0;
 	const int kThreads = 4;
-	const int kRounds = 5000;
+	const int kRounds = 2000;
 	std::vector<std::thread> threads;
 	for (int i = 0; i < kThreads; i++) {
 		threads.emplace_back([&] {

@@ -11,9 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 using BPrivate::Framebuffer;
 using BPrivate::Painter;
@@ -562,6 +565,43 @@ TEST_F(RenderTest, TextUsesTheHighColourAndOrigin)
 	}
 	EXPECT_GE(left, 19);
 	EXPECT_LT(reddest, 64);
+}
+
+TEST(RenderThreadTest, ConcurrentTextDrawingMatchesSerial)
+{
+	// Sizes not drawn elsewhere, so the threads fill the glyph cache together.
+	const float sizes[] = {13, 15, 17, 19};
+	const char* text = "Concurrent \xC3\x9C 0123";
+	auto render = [&](float size, Framebuffer* fb) {
+		fb->Resize(200, 30);
+		fb->Clear(kWhite);
+		Painter painter(fb);
+		painter.SetHighColor(kBlack);
+		BFont font(be_plain_font);
+		font.SetSize(size);
+		painter.DrawString(text, int32(strlen(text)), BPoint(2, 22), font);
+	};
+
+	const int kThreads = 4;
+	std::vector<Framebuffer> results(kThreads * B_COUNT_OF(sizes));
+	std::vector<std::thread> threads;
+	for (int t = 0; t < kThreads; t++) {
+		threads.emplace_back([&, t] {
+			for (size_t i = 0; i < B_COUNT_OF(sizes); i++) {
+				const size_t which = (i + t) % B_COUNT_OF(sizes);
+				render(sizes[which], &results[t * B_COUNT_OF(sizes) + which]);
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+
+	for (size_t i = 0; i < B_COUNT_OF(sizes); i++) {
+		Framebuffer serial;
+		render(sizes[i], &serial);
+		for (int t = 0; t < kThreads; t++)
+			EXPECT_TRUE(results[t * B_COUNT_OF(sizes) + i] == serial) << "size " << sizes[i];
+	}
 }
 
 TEST_F(RenderTest, BlitAndCopyBitsMovePixels)

@@ -30,8 +30,8 @@ class HookView : public BView
 {
 public:
 	HookView(const char* name, EventLog* log, BRect frame = BRect(0, 0, 9, 9),
-		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_FRAME_EVENTS)
-		: BView(frame, name, resizingMode, flags), fLog(log)
+	         uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_FRAME_EVENTS)
+	    : BView(frame, name, resizingMode, flags), fLog(log)
 	{
 	}
 
@@ -136,7 +136,8 @@ TEST(ViewTree, HideAndShowNest)
 	EXPECT_TRUE(parent.IsHidden());
 }
 
-struct ResizingCase {
+struct ResizingCase
+{
 	const char* name;
 	uint32 mode;
 	BRect afterGrowing;
@@ -146,20 +147,17 @@ struct ResizingCase {
 // The parent is 100 x 100, the child sits at (10, 10, 29, 29); the parent
 // grows by 40 x 20 or shrinks by 20 x 10.
 const ResizingCase kResizingCases[] = {
-	{"LeftTop", B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(10, 10, 29, 29), BRect(10, 10, 29, 29)},
-	{"None", B_FOLLOW_NONE, BRect(10, 10, 29, 29), BRect(10, 10, 29, 29)},
-	{"RightTop", B_FOLLOW_RIGHT | B_FOLLOW_TOP, BRect(50, 10, 69, 29), BRect(-10, 10, 9, 29)},
-	{"LeftRight", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 10, 69, 29),
-		BRect(10, 10, 9, 29)},
-	{"HCenter", B_FOLLOW_H_CENTER | B_FOLLOW_TOP, BRect(30, 10, 49, 29), BRect(0, 10, 19, 29)},
-	{"LeftBottom", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, BRect(10, 30, 29, 49),
-		BRect(10, 0, 29, 19)},
-	{"TopBottom", B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, BRect(10, 10, 29, 49),
-		BRect(10, 10, 29, 19)},
-	{"VCenter", B_FOLLOW_LEFT | B_FOLLOW_V_CENTER, BRect(10, 20, 29, 39), BRect(10, 5, 29, 24)},
-	{"All", B_FOLLOW_ALL, BRect(10, 10, 69, 49), BRect(10, 10, 9, 19)},
-	{"RightBottom", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, BRect(50, 30, 69, 49),
-		BRect(-10, 0, 9, 19)},
+    {"LeftTop", B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(10, 10, 29, 29), BRect(10, 10, 29, 29)},
+    {"None", B_FOLLOW_NONE, BRect(10, 10, 29, 29), BRect(10, 10, 29, 29)},
+    {"RightTop", B_FOLLOW_RIGHT | B_FOLLOW_TOP, BRect(50, 10, 69, 29), BRect(-10, 10, 9, 29)},
+    {"LeftRight", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 10, 69, 29), BRect(10, 10, 9, 29)},
+    {"HCenter", B_FOLLOW_H_CENTER | B_FOLLOW_TOP, BRect(30, 10, 49, 29), BRect(0, 10, 19, 29)},
+    {"LeftBottom", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, BRect(10, 30, 29, 49), BRect(10, 0, 29, 19)},
+    {"TopBottom", B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, BRect(10, 10, 29, 49),
+     BRect(10, 10, 29, 19)},
+    {"VCenter", B_FOLLOW_LEFT | B_FOLLOW_V_CENTER, BRect(10, 20, 29, 39), BRect(10, 5, 29, 24)},
+    {"All", B_FOLLOW_ALL, BRect(10, 10, 69, 49), BRect(10, 10, 9, 19)},
+    {"RightBottom", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, BRect(50, 30, 69, 49), BRect(-10, 0, 9, 19)},
 };
 
 class ResizingModeTest : public ::testing::TestWithParam<ResizingCase>
@@ -178,13 +176,14 @@ TEST_P(ResizingModeTest, ChildFollowsParent)
 		else
 			parent.ResizeBy(-20, -10);
 		BRect expected = grow ? test.afterGrowing : test.afterShrinking;
-		EXPECT_EQ(Describe(child->Frame()), Describe(expected))
-			<< (grow ? "growing" : "shrinking");
+		EXPECT_EQ(Describe(child->Frame()), Describe(expected)) << (grow ? "growing" : "shrinking");
 	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ResizingModeTest, ::testing::ValuesIn(kResizingCases),
-	[](const ::testing::TestParamInfo<ResizingCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ResizingCase>& info) {
+	                         return info.param.name;
+                         });
 
 TEST(ViewGeometry, FrameEventsAreImmediateAndChildrenGoFirst)
 {
@@ -192,12 +191,12 @@ TEST(ViewGeometry, FrameEventsAreImmediateAndChildrenGoFirst)
 	HookView parent("parent", &log, BRect(0, 0, 99, 99));
 	parent.AddChild(new HookView("filler", &log, BRect(0, 0, 49, 49), B_FOLLOW_ALL));
 	parent.AddChild(new HookView("pinned", &log, BRect(60, 0, 69, 9), B_FOLLOW_RIGHT));
-	parent.AddChild(
-		new HookView("quiet", &log, BRect(0, 60, 9, 69), B_FOLLOW_ALL, B_WILL_DRAW));
+	parent.AddChild(new HookView("quiet", &log, BRect(0, 60, 9, 69), B_FOLLOW_ALL, B_WILL_DRAW));
 
 	parent.ResizeBy(10, 5);
-	EXPECT_EQ(log.Take(), (std::vector<std::string>{"filler resized to 59x54",
-							  "pinned moved to 70,0", "parent resized to 109x104"}));
+	EXPECT_EQ(log.Take(),
+	          (std::vector<std::string>{"filler resized to 59x54", "pinned moved to 70,0",
+	                                    "parent resized to 109x104"}));
 
 	parent.MoveTo(5, 6);
 	parent.MoveTo(5, 6);
@@ -316,21 +315,22 @@ TEST_F(ViewInWindowTest, AttachAndDetachHooksRunInOrder)
 
 	window->AddChild(a);
 	EXPECT_EQ(log.Take(),
-		(std::vector<std::string>{"a attached", "b attached", "c attached", "d attached",
-			"c all attached", "b all attached", "d all attached", "a all attached"}));
+	          (std::vector<std::string>{"a attached", "b attached", "c attached", "d attached",
+	                                    "c all attached", "b all attached", "d all attached",
+	                                    "a all attached"}));
 	EXPECT_EQ(a->Window(), window);
 	EXPECT_EQ(a->Parent(), nullptr) << "a view added to a window has no parent view";
 	EXPECT_EQ(b->Looper(), window);
 
 	window->AddChild(new BuildingView(&log));
 	EXPECT_EQ(log.Take(), (std::vector<std::string>{"builder attached", "built attached",
-							  "built all attached", "builder all attached"}));
+	                                                "built all attached", "builder all attached"}));
 
 	EXPECT_TRUE(a->RemoveSelf());
-	EXPECT_EQ(log.Take(),
-		(std::vector<std::string>{"a detached (in window)", "b detached (in window)",
-			"c detached (in window)", "d detached (in window)", "c all detached",
-			"b all detached", "d all detached", "a all detached"}));
+	EXPECT_EQ(log.Take(), (std::vector<std::string>{
+	                          "a detached (in window)", "b detached (in window)",
+	                          "c detached (in window)", "d detached (in window)", "c all detached",
+	                          "b all detached", "d all detached", "a all detached"}));
 	EXPECT_EQ(a->Window(), nullptr);
 	EXPECT_EQ(b->Looper(), nullptr);
 	delete a;
@@ -338,8 +338,8 @@ TEST_F(ViewInWindowTest, AttachAndDetachHooksRunInOrder)
 
 	window->Quit();
 	EXPECT_EQ(log.Take(), (std::vector<std::string>{"builder detached (in window)",
-							  "built detached (in window)", "built all detached",
-							  "builder all detached"}));
+	                                                "built detached (in window)",
+	                                                "built all detached", "builder all detached"}));
 }
 
 TEST_F(ViewInWindowTest, ConvertsThroughNestedAndScrolledViews)
@@ -354,27 +354,28 @@ TEST_F(ViewInWindowTest, ConvertsThroughNestedAndScrolledViews)
 	EXPECT_EQ(Describe(outer->Bounds()), Describe(BRect(5, 7, 204, 146)));
 	EXPECT_EQ(Describe(inner->Bounds()), Describe(BRect(0, 0, 59, 59)));
 
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		BPoint got;
 		BPoint expected;
 	} cases[] = {
-		{"inner to parent", inner->ConvertToParent(BPoint(1, 2)), BPoint(31, 42)},
-		{"outer to parent", outer->ConvertToParent(BPoint(31, 42)), BPoint(36, 55)},
-		{"inner to screen", inner->ConvertToScreen(BPoint(1, 2)), BPoint(136, 105)},
-		{"outer to screen", outer->ConvertToScreen(BPoint(5, 7)), BPoint(110, 70)},
-		{"screen to inner", inner->ConvertFromScreen(BPoint(136, 105)), BPoint(1, 2)},
-		{"parent to inner", inner->ConvertFromParent(BPoint(31, 42)), BPoint(1, 2)},
-		{"window to screen", window->ConvertToScreen(BPoint(0, 0)), BPoint(100, 50)},
+	    {"inner to parent", inner->ConvertToParent(BPoint(1, 2)), BPoint(31, 42)},
+	    {"outer to parent", outer->ConvertToParent(BPoint(31, 42)), BPoint(36, 55)},
+	    {"inner to screen", inner->ConvertToScreen(BPoint(1, 2)), BPoint(136, 105)},
+	    {"outer to screen", outer->ConvertToScreen(BPoint(5, 7)), BPoint(110, 70)},
+	    {"screen to inner", inner->ConvertFromScreen(BPoint(136, 105)), BPoint(1, 2)},
+	    {"parent to inner", inner->ConvertFromParent(BPoint(31, 42)), BPoint(1, 2)},
+	    {"window to screen", window->ConvertToScreen(BPoint(0, 0)), BPoint(100, 50)},
 	};
 	for (const Case& test : cases) {
 		EXPECT_EQ(test.got.x, test.expected.x) << test.what;
 		EXPECT_EQ(test.got.y, test.expected.y) << test.what;
 	}
 	EXPECT_EQ(Describe(inner->ConvertToScreen(inner->Bounds())),
-		Describe(BRect(135, 103, 194, 162)));
+	          Describe(BRect(135, 103, 194, 162)));
 	EXPECT_EQ(Describe(inner->ConvertFromScreen(BRect(135, 103, 194, 162))),
-		Describe(inner->Bounds()));
+	          Describe(inner->Bounds()));
 
 	window->Quit();
 }

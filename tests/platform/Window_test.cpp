@@ -29,19 +29,19 @@ class LoggingWindow : public BWindow
 {
 public:
 	LoggingWindow(const char* title, EventLog* log, uint32 flags = 0)
-		: BWindow(BRect(100, 100, 299, 199), title, B_TITLED_WINDOW, flags), fLog(log)
+	    : BWindow(BRect(100, 100, 299, 199), title, B_TITLED_WINDOW, flags), fLog(log)
 	{
 	}
 
 	void FrameMoved(BPoint where) override
 	{
 		fLog->Add(std::string(Title()) + " moved to " + std::to_string(int(where.x)) + "," +
-				  std::to_string(int(where.y)));
+		          std::to_string(int(where.y)));
 	}
 	void FrameResized(float width, float height) override
 	{
 		fLog->Add(std::string(Title()) + " resized to " + std::to_string(int(width)) + "x" +
-				  std::to_string(int(height)));
+		          std::to_string(int(height)));
 	}
 	void WindowActivated(bool active) override
 	{
@@ -59,14 +59,14 @@ class LoggingView : public BView
 {
 public:
 	LoggingView(const char* name, EventLog* log, uint32 flags = B_FRAME_EVENTS)
-		: BView(BRect(0, 0, 199, 99), name, B_FOLLOW_ALL, flags), fLog(log)
+	    : BView(BRect(0, 0, 199, 99), name, B_FOLLOW_ALL, flags), fLog(log)
 	{
 	}
 
 	void FrameResized(float width, float height) override
 	{
 		fLog->Add(std::string(Name()) + " resized to " + std::to_string(int(width)) + "x" +
-				  std::to_string(int(height)));
+		          std::to_string(int(height)));
 	}
 	void WindowActivated(bool active) override
 	{
@@ -101,7 +101,8 @@ std::vector<std::string> Draws(std::vector<std::string> entries)
 
 } // namespace
 
-struct LimitCase {
+struct LimitCase
+{
 	const char* name;
 	float width;
 	float height;
@@ -110,11 +111,11 @@ struct LimitCase {
 
 // Limits: width 100 to 300, height 50 to 200; the frame starts at (10, 20).
 const LimitCase kLimitCases[] = {
-	{"Within", 150, 100, BRect(10, 20, 160, 120)},
-	{"TooSmall", 20, 10, BRect(10, 20, 110, 70)},
-	{"TooLarge", 900, 900, BRect(10, 20, 310, 220)},
-	{"AtTheLimits", 300, 50, BRect(10, 20, 310, 70)},
-	{"Mixed", 50, 500, BRect(10, 20, 110, 220)},
+    {"Within", 150, 100, BRect(10, 20, 160, 120)},
+    {"TooSmall", 20, 10, BRect(10, 20, 110, 70)},
+    {"TooLarge", 900, 900, BRect(10, 20, 310, 220)},
+    {"AtTheLimits", 300, 50, BRect(10, 20, 310, 70)},
+    {"Mixed", 50, 500, BRect(10, 20, 110, 220)},
 };
 
 class SizeLimitTest : public WindowTest, public ::testing::WithParamInterface<LimitCase>
@@ -125,7 +126,7 @@ TEST_P(SizeLimitTest, ResizeToKeepsToTheLimits)
 {
 	// Not resizable by the user, which does not stop the program.
 	BWindow* window = new BWindow(BRect(10, 20, 209, 119), "limits", B_TITLED_WINDOW,
-		B_NOT_RESIZABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE);
+	                              B_NOT_RESIZABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE);
 	window->SetSizeLimits(100, 300, 50, 200);
 	window->ResizeTo(GetParam().width, GetParam().height);
 	EXPECT_EQ(Describe(window->Frame()), Describe(GetParam().expected));
@@ -134,7 +135,9 @@ TEST_P(SizeLimitTest, ResizeToKeepsToTheLimits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SizeLimitTest, ::testing::ValuesIn(kLimitCases),
-	[](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LimitCase>& info) {
+	                         return info.param.name;
+                         });
 
 TEST_F(WindowTest, NewLimitsResizeAWindowOutsideThem)
 {
@@ -157,15 +160,23 @@ TEST_F(WindowTest, MovingAndResizingActAtOnceDownTheTree)
 	LoggingView* content = new LoggingView("content", &log);
 	window->AddChild(content);
 
+	BView* bar = new BView(BRect(0, 80, 199, 99), "bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, 0);
+	bar->AddChild(new BView(BRect(150, 2, 197, 17), "button", B_FOLLOW_RIGHT | B_FOLLOW_TOP, 0));
+	content->AddChild(bar);
+
 	window->ResizeBy(50, 10);
 	EXPECT_EQ(log.Take(), (std::vector<std::string>{"content resized to 249x109",
-							  "geometry resized to 249x109"}));
-	EXPECT_EQ(Describe(content->Frame()), Describe(BRect(0, 0, 249, 109)));
+	                                                "geometry resized to 249x109"}));
+	EXPECT_EQ(DumpViewTree(window),
+	          "(anonymous namespace)::LoggingView \"content\" (0, 0, 249, 109)\n"
+	          "  BView \"bar\" (0, 90, 249, 109)\n"
+	          "    BView \"button\" (200, 2, 247, 17)\n");
 
 	window->MoveTo(40, 30);
 	EXPECT_EQ(log.Take(), (std::vector<std::string>{"geometry moved to 40,30"}));
 	EXPECT_EQ(Describe(window->Frame()), Describe(BRect(40, 30, 289, 139)));
-	EXPECT_EQ(Describe(window->ConvertToScreen(BRect(1, 2, 3, 4))), Describe(BRect(41, 32, 43, 34)));
+	EXPECT_EQ(Describe(window->ConvertToScreen(BRect(1, 2, 3, 4))),
+	          Describe(BRect(41, 32, 43, 34)));
 	EXPECT_EQ(window->ConvertFromScreen(BPoint(41, 32)), BPoint(1, 2));
 	EXPECT_EQ(window->FindView(BPoint(5, 5)), content);
 	EXPECT_EQ(window->FindView(BPoint(500, 5)), nullptr);
@@ -203,18 +214,19 @@ TEST_F(WindowTest, ShowStartsTheThreadAndReleasesTheCreatorsLock)
 
 TEST_F(WindowTest, TypeLookAndFeelAgree)
 {
-	const struct {
+	const struct
+	{
 		window_type type;
 		window_look look;
 		window_feel feel;
 		bool modal;
 		bool floating;
 	} cases[] = {
-		{B_TITLED_WINDOW, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, false, false},
-		{B_DOCUMENT_WINDOW, B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, false, false},
-		{B_MODAL_WINDOW, B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL, true, false},
-		{B_FLOATING_WINDOW, B_FLOATING_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL, false, true},
-		{B_BORDERED_WINDOW, B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, false, false},
+	    {B_TITLED_WINDOW, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, false, false},
+	    {B_DOCUMENT_WINDOW, B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, false, false},
+	    {B_MODAL_WINDOW, B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL, true, false},
+	    {B_FLOATING_WINDOW, B_FLOATING_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL, false, true},
+	    {B_BORDERED_WINDOW, B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, false, false},
 	};
 	for (const auto& test : cases) {
 		BWindow* byType = new BWindow(BRect(0, 0, 9, 9), "typed", test.type, 0);
@@ -227,8 +239,8 @@ TEST_F(WindowTest, TypeLookAndFeelAgree)
 		EXPECT_EQ(byLook->Type(), test.type);
 		byLook->Quit();
 	}
-	BWindow* odd = new BWindow(
-		BRect(0, 0, 9, 9), "odd", B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, 0);
+	BWindow* odd = new BWindow(BRect(0, 0, 9, 9), "odd", B_NO_BORDER_WINDOW_LOOK,
+	                           B_FLOATING_ALL_WINDOW_FEEL, 0);
 	EXPECT_EQ(odd->Type(), B_UNTYPED_WINDOW);
 	odd->Quit();
 }
@@ -247,7 +259,7 @@ TEST_F(WindowTest, OneWindowIsActiveAndItsViewsHearOfIt)
 	EXPECT_TRUE(first->IsActive());
 	std::vector<std::string> shown = log.Take();
 	EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2),
-		(std::vector<std::string>{"first active", "first-view active"}));
+	          (std::vector<std::string>{"first active", "first-view active"}));
 
 	second->Show();
 	shy->Show();
@@ -262,7 +274,7 @@ TEST_F(WindowTest, OneWindowIsActiveAndItsViewsHearOfIt)
 	}
 	std::sort(entries.begin(), entries.end());
 	EXPECT_EQ(entries, (std::vector<std::string>{"first inactive", "first-view inactive",
-						   "second active", "second-view active"}));
+	                                             "second active", "second-view active"}));
 
 	second->Lock();
 	second->Hide();
@@ -389,25 +401,23 @@ TEST(Screen, HeadlessScreenIsTheDefaultSize)
 TEST(ScreenDeathTest, SizeComesFromTheEnvironment)
 {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	const struct {
+	const struct
+	{
 		const char* value;
 		BRect frame;
 	} cases[] = {
-		{"1920x1080", BRect(0, 0, 1919, 1079)},
-		{"640X480", BRect(0, 0, 639, 479)},
-		{"0x480", BRect(0, 0, 1279, 799)},
-		{"99999x10", BRect(0, 0, 1279, 799)},
-		{"800", BRect(0, 0, 1279, 799)},
-		{"800x600junk", BRect(0, 0, 1279, 799)},
+	    {"1920x1080", BRect(0, 0, 1919, 1079)}, {"640X480", BRect(0, 0, 639, 479)},
+	    {"0x480", BRect(0, 0, 1279, 799)},      {"99999x10", BRect(0, 0, 1279, 799)},
+	    {"800", BRect(0, 0, 1279, 799)},        {"800x600junk", BRect(0, 0, 1279, 799)},
 	};
 	for (const auto& test : cases) {
 		EXPECT_EXIT(
-			{
-				setenv("LUMO_SCREEN_SIZE", test.value, 1);
-				BScreen screen;
-				exit(screen.Frame() == test.frame ? 0 : 1);
-			},
-			::testing::ExitedWithCode(0), "")
-			<< test.value;
+		    {
+			    setenv("LUMO_SCREEN_SIZE", test.value, 1);
+			    BScreen screen;
+			    exit(screen.Frame() == test.frame ? 0 : 1);
+		    },
+		    ::testing::ExitedWithCode(0), "")
+		    << test.value;
 	}
 }

@@ -107,6 +107,9 @@ protected:
 	// retargets to) on `message`: the handler to dispatch to, or NULL when a
 	// filter skipped the message. For messages a subclass makes up itself.
 	BHandler* _HandlerFilter(BMessage* message, BHandler* target);
+	// The looper's common filters, then _HandlerFilter(): what the loop
+	// applies to every queued message.
+	BHandler* _TopLevelFilter(BMessage* message, BHandler* target);
 
 	// For loopers whose loop runs in a thread they do not own (BApplication
 	// runs it in the thread that calls Run()): dispatches in the calling
@@ -131,7 +134,6 @@ private:
 	void _ThreadMain();
 	void _Loop();
 	void _DispatchOne(BMessage* message);
-	BHandler* _TopLevelFilter(BMessage* message, BHandler* target);
 	BHandler* _ApplyFilters(BList* filters, BMessage* message, BHandler* target);
 	void _QuitRequested(BMessage* message);
 	void _DeleteMessages();

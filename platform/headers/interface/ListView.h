@@ -118,6 +118,8 @@ public:
 	void ScrollToSelection();
 	// Scrolls the row to the top of the view, as far as the rows reach.
 	void ScrollTo(int32 index);
+	// Keeps the scroll view's bar at the new position.
+	virtual void ScrollTo(BPoint where);
 	using BView::ScrollTo;
 	// The row's rectangle in the view's coordinates; invalid out of range.
 	BRect ItemFrame(int32 index);
@@ -162,7 +164,7 @@ private:
 	void _ItemsChanged(int32 fromIndex);
 
 	// The visible rows, without notifications: outline lists build on these.
-	bool _InsertItems(BListItem** items, int32 count, int32 index);
+	bool _InsertItems(const BList& items, int32 index);
 	bool _RemoveItems(int32 index, int32 count);
 
 	bool _SelectOne(int32 index);

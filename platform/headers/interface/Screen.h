@@ -5,7 +5,8 @@
 
 class BWindow;
 
-struct screen_id {
+struct screen_id
+{
 	int32 id;
 };
 

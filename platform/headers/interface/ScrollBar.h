@@ -3,7 +3,6 @@
 #include <View.h>
 
 class BTextView;
-class BScrollView;
 
 // Thickness in pixels of a vertical bar and of a horizontal one.
 #define B_V_SCROLL_BAR_WIDTH 14.0f
@@ -55,7 +54,6 @@ public:
 
 private:
 	friend class BTextView;
-	friend class BScrollView;
 
 	enum Part { kNoPart, kArrowBack, kArrowForward, kTroughBack, kTroughForward, kKnob };
 

@@ -60,6 +60,8 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	virtual void ScrollTo(BPoint where);
 	using BView::ScrollTo;
+	// Sets the range and proportion of its bars from the text's size.
+	virtual void TargetedByScrollView(BScrollView* scrollView);
 
 	// From the text rect: its width, and the height of the text, with the
 	// text rect's left and top insets repeated on the other sides.
@@ -173,8 +175,6 @@ private:
 	void _Relayout(int32 fromOffset = 0);
 	void _UpdateScrollBars();
 	void _InvalidateFrom(int32 line);
-	float _LineHeight() const;
-	float _Ascent() const;
 	float _LineLeft(int32 line) const;
 	float _LineTop(int32 line) const;
 	// Where the line's visible text ends: before its newline, and before the
@@ -198,7 +198,6 @@ private:
 	void _TrackTo(BPoint where);
 	bool _ShowsCaret() const;
 	int32 _OffsetInLine(int32 line, float x) const;
-	void _ApplyColors();
 
 	std::string fText;
 	std::vector<Line> fLines;

@@ -22,7 +22,8 @@ class WindowData;
 // its parent when the parent changes size; the rule packs the four choices
 // as (left << 12) | (top << 8) | (right << 4) | bottom. An edge whose choice
 // is zero stays where it is, like one that follows the left or top edge.
-enum {
+enum
+{
 	_VIEW_TOP_ = 1,
 	_VIEW_LEFT_ = 2,
 	_VIEW_BOTTOM_ = 3,
@@ -48,7 +49,8 @@ const uint32 B_FOLLOW_ALL_SIDES = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP_BOTTOM;
 const uint32 B_FOLLOW_ALL = B_FOLLOW_ALL_SIDES;
 
 // View flags.
-enum {
+enum
+{
 	B_FULL_UPDATE_ON_RESIZE = 0x80000000UL,
 	B_WILL_DRAW = 0x20000000UL,
 	B_PULSE_NEEDED = 0x10000000UL,
@@ -63,7 +65,8 @@ enum {
 };
 
 // The "be:transit" of a B_MOUSE_MOVED message.
-enum {
+enum
+{
 	B_ENTERED_VIEW = 0,
 	B_INSIDE_VIEW = 1,
 	B_EXITED_VIEW = 2,
@@ -71,12 +74,14 @@ enum {
 };
 
 // Event masks (SetEventMask, SetMouseEventMask) and their options.
-enum {
+enum
+{
 	B_POINTER_EVENTS = 0x00000001,
 	B_KEYBOARD_EVENTS = 0x00000002
 };
 
-enum {
+enum
+{
 	B_LOCK_WINDOW_FOCUS = 0x00000001,
 	B_SUSPEND_VIEW_FOCUS = 0x00000002,
 	B_NO_POINTER_HISTORY = 0x00000004,
@@ -271,7 +276,7 @@ public:
 	void DrawString(const char* string, BPoint location, escapement_delta* delta = NULL);
 	void DrawString(const char* string, int32 length, escapement_delta* delta = NULL);
 	void DrawString(const char* string, int32 length, BPoint location,
-		escapement_delta* delta = NULL);
+	                escapement_delta* delta = NULL);
 	void DrawChar(char c);
 	void DrawChar(char c, BPoint location);
 
@@ -293,7 +298,14 @@ private:
 	BView(const BView&) = delete;
 	BView& operator=(const BView&) = delete;
 
-	enum AttachState { kDetached, kJoined, kAttached, kAllAttached, kDetaching };
+	enum AttachState
+	{
+		kDetached,
+		kJoined,
+		kAttached,
+		kAllAttached,
+		kDetaching
+	};
 
 	void _InitData(BRect frame, uint32 resizingMode, uint32 flags);
 	void _Attach(BWindow* window);

@@ -13,7 +13,8 @@ namespace BPrivate {
 class WindowData;
 } // namespace BPrivate
 
-enum window_type {
+enum window_type
+{
 	B_UNTYPED_WINDOW = 0,
 	B_TITLED_WINDOW = 1,
 	B_MODAL_WINDOW = 3,
@@ -22,7 +23,8 @@ enum window_type {
 	B_FLOATING_WINDOW = 21
 };
 
-enum window_look {
+enum window_look
+{
 	B_BORDERED_WINDOW_LOOK = 20,
 	B_NO_BORDER_WINDOW_LOOK = 19,
 	B_TITLED_WINDOW_LOOK = 1,
@@ -31,7 +33,8 @@ enum window_look {
 	B_FLOATING_WINDOW_LOOK = 7
 };
 
-enum window_feel {
+enum window_feel
+{
 	B_NORMAL_WINDOW_FEEL = 0,
 	B_MODAL_SUBSET_WINDOW_FEEL = 2,
 	B_MODAL_APP_WINDOW_FEEL = 1,
@@ -42,7 +45,8 @@ enum window_feel {
 };
 
 // Window flags.
-enum {
+enum
+{
 	B_NOT_MOVABLE = 0x00000001,
 	B_NOT_RESIZABLE = 0x00000002,
 	B_NOT_H_RESIZABLE = 0x00000004,
@@ -90,9 +94,9 @@ class BWindow : public BLooper
 {
 public:
 	BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-		uint32 workspace = B_CURRENT_WORKSPACE);
+	        uint32 workspace = B_CURRENT_WORKSPACE);
 	BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-		uint32 workspace = B_CURRENT_WORKSPACE);
+	        uint32 workspace = B_CURRENT_WORKSPACE);
 	virtual ~BWindow();
 
 	// Closes the window: its views are detached and deleted. From another
@@ -155,8 +159,7 @@ public:
 	void ResizeBy(float dx, float dy);
 	void CenterOnScreen();
 	void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
-	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-		float* maxHeight) const;
+	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
 	void SetZoomLimits(float maxWidth, float maxHeight);
 
 	void ConvertToScreen(BPoint* point) const;
@@ -214,8 +217,8 @@ private:
 	BWindow(const BWindow&) = delete;
 	BWindow& operator=(const BWindow&) = delete;
 
-	void _InitData(BRect frame, const char* title, window_look look, window_feel feel,
-		uint32 flags, uint32 workspace);
+	void _InitData(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+	               uint32 workspace);
 	// Hands an event to one more view besides its target, through the
 	// common filters and the view's filters, as the looper does for the
 	// target itself.

@@ -140,6 +140,10 @@ BApplication::~BApplication()
 {
 	SetPulseRate(0);
 	if (fAppData->isBeApp) {
+		// A window that waits for an answer from the application would never
+		// quit: answer everything still queued with B_NO_REPLY first.
+		while (BMessage* message = MessageQueue()->NextMessage())
+			delete message;
 		_QuitAllWindows(true);
 		be_app = NULL;
 		be_app_messenger = BMessenger();

@@ -14,8 +14,10 @@
 namespace BPrivate {
 
 // One thing the user did, in the coordinates of the surface's content.
-struct InputEvent {
-	enum Kind {
+struct InputEvent
+{
+	enum Kind
+	{
 		kMouseDown,
 		kMouseUp,
 		kMouseMoved,

@@ -32,8 +32,8 @@ bool ParseDimension(const char* text, const char** end, int32* value)
 } // namespace
 
 HeadlessDisplay::HeadlessDisplay()
-	: fNextId(1), fPointerSurface(0),
-	  fScreenFrame(ScreenFrameFromEnvironment(getenv("LUMO_SCREEN_SIZE")))
+    : fNextId(1), fPointerSurface(0),
+      fScreenFrame(ScreenFrameFromEnvironment(getenv("LUMO_SCREEN_SIZE")))
 {
 }
 
@@ -47,7 +47,7 @@ BRect HeadlessDisplay::ScreenFrameFromEnvironment(const char* value)
 		int32 w, h;
 		const char* rest;
 		if (ParseDimension(value, &rest, &w) && (*rest == 'x' || *rest == 'X') &&
-			ParseDimension(rest + 1, &rest, &h) && *rest == '\0') {
+		    ParseDimension(rest + 1, &rest, &h) && *rest == '\0') {
 			width = w;
 			height = h;
 		}
@@ -146,15 +146,15 @@ bool HeadlessDisplay::InjectInput(surface_id id, const InputEvent& event)
 			return false;
 		target = found->second->sink;
 		bool pointerEvent = event.kind == InputEvent::kMouseMoved ||
-							event.kind == InputEvent::kMouseDown ||
-							event.kind == InputEvent::kMouseUp;
+		                    event.kind == InputEvent::kMouseDown ||
+		                    event.kind == InputEvent::kMouseUp;
 		if (pointerEvent && fPointerSurface != id) {
 			auto previous = fSurfaces.find(fPointerSurface);
 			if (previous != fSurfaces.end()) {
 				left = previous->second->sink;
 				exited.kind = InputEvent::kMouseExited;
 				exited.where = event.where + found->second->frame.LeftTop() -
-							   previous->second->frame.LeftTop();
+				               previous->second->frame.LeftTop();
 			}
 			fPointerSurface = id;
 		} else if (event.kind == InputEvent::kMouseExited && fPointerSurface == id) {

@@ -44,7 +44,8 @@ public:
 	static BRect ScreenFrameFromEnvironment(const char* value);
 
 private:
-	struct Surface {
+	struct Surface
+	{
 		BRect frame;
 		bool visible;
 		InputSink* sink;

@@ -40,8 +40,8 @@ const int32 kMaxCellsPerChild = 16;
 } // namespace
 
 ChildIndex::ChildIndex()
-	: fValid(false), fLeft(0), fTop(0), fCellWidth(1), fCellHeight(1), fColumns(0), fRows(0),
-	  fStamp(0)
+    : fValid(false), fLeft(0), fTop(0), fCellWidth(1), fCellHeight(1), fColumns(0), fRows(0),
+      fStamp(0)
 {
 }
 
@@ -87,8 +87,7 @@ void ChildIndex::_Build(const BView* parent)
 	fValid = true;
 }
 
-bool ChildIndex::_CellRange(BRect rect, int32* left, int32* top, int32* right,
-	int32* bottom) const
+bool ChildIndex::_CellRange(BRect rect, int32* left, int32* top, int32* right, int32* bottom) const
 {
 	if (!rect.IsValid())
 		return false;
@@ -200,7 +199,7 @@ bool FindColor(const BMessage* archive, const char* name, rgb_color* color)
 	const void* data;
 	ssize_t size;
 	if (archive->FindData(name, B_RGB_COLOR_TYPE, &data, &size) != B_OK ||
-		size != ssize_t(sizeof(rgb_color)))
+	    size != ssize_t(sizeof(rgb_color)))
 		return false;
 	memcpy(color, data, sizeof(rgb_color));
 	return true;
@@ -210,8 +209,7 @@ bool FindColor(const BMessage* archive, const char* name, rgb_color* color)
 
 // #pragma mark - Construction
 
-BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-	: BHandler(name)
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags) : BHandler(name)
 {
 	_InitData(frame, resizingMode, flags);
 }
@@ -239,7 +237,7 @@ BView::BView(BMessage* archive) : BHandler(archive)
 	const char* family;
 	const char* style;
 	if (archive->FindString("_font_family", &family) == B_OK &&
-		archive->FindString("_font_style", &style) == B_OK)
+	    archive->FindString("_font_style", &style) == B_OK)
 		state.font.SetFamilyAndStyle(family, style);
 	float size;
 	if (archive->FindFloat("_font_size", &size) == B_OK && size > 0)
@@ -892,19 +890,14 @@ void BView::Show()
 {
 	if (fShowLevel <= 0)
 		return;
-	if (--fShowLevel == 0 && fWindow != NULL) {
-		if (fParent != NULL)
-			fParent->_ChildrenChanged();
+	if (--fShowLevel == 0 && fWindow != NULL)
 		Invalidate();
-	}
 }
 
 void BView::Hide()
 {
 	if (fShowLevel++ == 0 && fWindow != NULL) {
 		_InvalidateFrameInParent(fFrame);
-		if (fParent != NULL)
-			fParent->_ChildrenChanged();
 		fWindow->fData->ViewHidden(this);
 	}
 }
@@ -1229,7 +1222,7 @@ void BView::StrokeEllipse(BRect rect, pattern p)
 void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern p)
 {
 	StrokeEllipse(
-		BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius), p);
+	    BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius), p);
 }
 
 void BView::FillEllipse(BRect rect, pattern p)
@@ -1241,7 +1234,7 @@ void BView::FillEllipse(BRect rect, pattern p)
 void BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern p)
 {
 	FillEllipse(
-		BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius), p);
+	    BRect(center.x - xRadius, center.y - yRadius, center.x + xRadius, center.y + yRadius), p);
 }
 
 void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
@@ -1300,8 +1293,7 @@ void BView::DrawString(const char* string, BPoint location, escapement_delta* de
 	DrawString(string, int32(strlen(string)), delta);
 }
 
-void BView::DrawString(const char* string, int32 length, BPoint location,
-	escapement_delta* delta)
+void BView::DrawString(const char* string, int32 length, BPoint location, escapement_delta* delta)
 {
 	if (string == NULL)
 		return;

@@ -13,7 +13,8 @@ class BView;
 
 namespace BPrivate {
 
-struct ViewDrawingState {
+struct ViewDrawingState
+{
 	rgb_color highColor;
 	rgb_color lowColor;
 	float penSize;
@@ -24,8 +25,10 @@ struct ViewDrawingState {
 	BFont font;
 };
 
-struct ViewState {
-	struct Line {
+struct ViewState
+{
+	struct Line
+	{
 		BPoint start;
 		BPoint end;
 		rgb_color color;

@@ -39,18 +39,19 @@ std::mutex sWindowsLock;
 std::vector<BWindow*> sWindows;
 BWindow* sActiveWindow = NULL;
 
-struct TypeLookFeel {
+struct TypeLookFeel
+{
 	window_type type;
 	window_look look;
 	window_feel feel;
 };
 
 const TypeLookFeel kTypes[] = {
-	{B_TITLED_WINDOW, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL},
-	{B_DOCUMENT_WINDOW, B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL},
-	{B_MODAL_WINDOW, B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL},
-	{B_FLOATING_WINDOW, B_FLOATING_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL},
-	{B_BORDERED_WINDOW, B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL},
+    {B_TITLED_WINDOW, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL},
+    {B_DOCUMENT_WINDOW, B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL},
+    {B_MODAL_WINDOW, B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL},
+    {B_FLOATING_WINDOW, B_FLOATING_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL},
+    {B_BORDERED_WINDOW, B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL},
 };
 
 void LookAndFeelOf(window_type type, window_look* look, window_feel* feel)
@@ -149,15 +150,15 @@ template <typename Visitor> void VisitTree(BView* view, Visitor& visit)
 namespace BPrivate {
 
 WindowData::WindowData(BWindow* window)
-	: fWindow(window), fTopView(NULL), fType(B_TITLED_WINDOW), fLook(B_TITLED_WINDOW_LOOK),
-	  fFeel(B_NORMAL_WINDOW_FEEL), fFlags(0), fWorkspaces(B_CURRENT_WORKSPACE), fMinWidth(0),
-	  fMaxWidth(kMaxWindowSize), fMinHeight(0), fMaxHeight(kMaxWindowSize),
-	  fMaxZoomWidth(kMaxWindowSize), fMaxZoomHeight(kMaxWindowSize), fShowLevel(1),
-	  fRunning(false), fMinimized(false), fQuitting(false), fFocus(NULL), fHover(NULL),
-	  fMouseDownView(NULL), fDefaultButton(NULL), fDefaultButtonHandle(NULL), fKeyMenuBar(NULL),
-	  fLastButtons(0), fLastModifiers(0), fUpdatePending(false), fUpdatesDisabled(0),
-	  fInUpdate(false), fPainterView(NULL), fUpdatingView(NULL), fSurface(0),
-	  fPulseRate(kDefaultPulseRate), fWantsPulse(false), fPulsePending(false), fPulseStop(false)
+    : fWindow(window), fTopView(NULL), fType(B_TITLED_WINDOW), fLook(B_TITLED_WINDOW_LOOK),
+      fFeel(B_NORMAL_WINDOW_FEEL), fFlags(0), fWorkspaces(B_CURRENT_WORKSPACE), fMinWidth(0),
+      fMaxWidth(kMaxWindowSize), fMinHeight(0), fMaxHeight(kMaxWindowSize),
+      fMaxZoomWidth(kMaxWindowSize), fMaxZoomHeight(kMaxWindowSize), fShowLevel(1), fRunning(false),
+      fMinimized(false), fQuitting(false), fFocus(NULL), fHover(NULL), fMouseDownView(NULL),
+      fDefaultButton(NULL), fDefaultButtonHandle(NULL), fKeyMenuBar(NULL), fLastButtons(0),
+      fLastModifiers(0), fUpdatePending(false), fUpdatesDisabled(0), fInUpdate(false),
+      fPainterView(NULL), fUpdatingView(NULL), fSurface(0), fPulseRate(kDefaultPulseRate),
+      fWantsPulse(false), fPulsePending(false), fPulseStop(false)
 {
 }
 
@@ -313,7 +314,7 @@ void WindowData::Update()
 // Draws the view and its children where they meet the dirty region: the
 // view colour first, then Draw(), then the children on top.
 void WindowData::_DrawView(BView* view, BPoint parentOffset, BRect parentVisible,
-	const BRegion& dirty)
+                           const BRegion& dirty)
 {
 	if (view->fShowLevel > 0)
 		return;
@@ -460,8 +461,8 @@ BHandler* WindowData::Route(BMessage* message, BHandler* target, bool usedPrefer
 		target = IsUsable(fFocus) ? fFocus : static_cast<BHandler*>(fWindow);
 		uint32 key = KeyCharacter(message);
 		if (key == B_ENTER &&
-			(fLastModifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0 &&
-			IsUsable(fDefaultButton))
+		    (fLastModifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0 &&
+		    IsUsable(fDefaultButton))
 			target = fDefaultButton;
 		return target;
 	}
@@ -489,8 +490,7 @@ BHandler* WindowData::Route(BMessage* message, BHandler* target, bool usedPrefer
 		return NULL;
 
 	switch (what) {
-	case B_MOUSE_DOWN:
-	{
+	case B_MOUSE_DOWN: {
 		if (!fWindow->IsActive() && (fFlags & B_AVOID_FOCUS) == 0)
 			fWindow->Activate(true);
 		BView* view = ViewAt(where);
@@ -500,8 +500,7 @@ BHandler* WindowData::Route(BMessage* message, BHandler* target, bool usedPrefer
 		return view;
 	}
 
-	case B_MOUSE_UP:
-	{
+	case B_MOUSE_UP: {
 		BView* view = IsUsable(fMouseDownView) ? fMouseDownView : ViewAt(where);
 		fMouseDownView = NULL;
 		ClearMouseEventMasks();
@@ -510,8 +509,7 @@ BHandler* WindowData::Route(BMessage* message, BHandler* target, bool usedPrefer
 		return view;
 	}
 
-	case B_MOUSE_MOVED:
-	{
+	case B_MOUSE_MOVED: {
 		bool left = message->GetBool(kPointerLeftField, false);
 		message->RemoveName(kPointerLeftField);
 		BView* under = left ? NULL : ViewAt(where);
@@ -541,13 +539,13 @@ BHandler* WindowData::Route(BMessage* message, BHandler* target, bool usedPrefer
 				if (view == under || view == exited)
 					continue;
 				if (std::find(fPointerViews.begin(), fPointerViews.end(), view) ==
-						fPointerViews.end() ||
-					!IsUsable(view))
+				        fPointerViews.end() ||
+				    !IsUsable(view))
 					continue;
 				int32 transit = message->GetInt32("be:transit", B_INSIDE_VIEW);
 				BPoint local = where - view->_WindowOffset();
 				SetInt32(message, "be:transit",
-					view->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW);
+				         view->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW);
 				SetViewWhere(message, view);
 				fWindow->_DispatchExtra(message, view);
 				if (fWindow->CurrentMessage() != message || fQuitting)
@@ -600,12 +598,13 @@ bool WindowData::HandleNavigation(BMessage* message)
 {
 	uint32 modifiers = uint32(message->GetInt32("modifiers", 0));
 	if (KeyCharacter(message) != B_TAB ||
-		(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) != 0)
+	    (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) != 0)
 		return false;
 	bool forward = (modifiers & B_SHIFT_KEY) == 0;
 
 	std::vector<BView*> navigable;
-	struct Collector {
+	struct Collector
+	{
 		std::vector<BView*>& list;
 		void Visit(BView* view)
 		{
@@ -649,7 +648,8 @@ void WindowData::SetFocus(BView* view)
 void WindowData::HandleActivation(bool active)
 {
 	fWindow->WindowActivated(active);
-	struct Notifier {
+	struct Notifier
+	{
 		bool active;
 		void operator()(BView* view) { view->WindowActivated(active); }
 	} notify{active};
@@ -676,7 +676,7 @@ void WindowData::ViewDetached(BView* view)
 	if (fUpdatingView == view)
 		fUpdatingView = NULL;
 	fPointerViews.erase(std::remove(fPointerViews.begin(), fPointerViews.end(), view),
-		fPointerViews.end());
+	                    fPointerViews.end());
 }
 
 void WindowData::ViewHidden(BView* view)
@@ -795,7 +795,8 @@ void WindowData::HandlePulse()
 {
 	fPulsePending = false;
 	int32 pulsing = 0;
-	struct Pulser {
+	struct Pulser
+	{
 		int32& count;
 		void Visit(BView* view)
 		{
@@ -838,7 +839,8 @@ void WindowData::RemoveWindow(BWindow* window)
 
 void WindowData::SetActiveWindow(BWindow* window, bool active)
 {
-	struct Notice {
+	struct Notice
+	{
 		BWindow* window;
 		BMessenger messenger;
 		bool active;
@@ -887,9 +889,8 @@ BWindow* WindowData::ActiveWindow()
 
 // #pragma mark - BWindow
 
-BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-	uint32 workspace)
-	: BLooper(title)
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
+    : BLooper(title)
 {
 	window_look look;
 	window_feel feel;
@@ -898,15 +899,15 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	fData->fType = type;
 }
 
-BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
-	uint32 flags, uint32 workspace)
-	: BLooper(title)
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+                 uint32 workspace)
+    : BLooper(title)
 {
 	_InitData(frame, title, look, feel, flags, workspace);
 }
 
 void BWindow::_InitData(BRect frame, const char* title, window_look look, window_feel feel,
-	uint32 flags, uint32 workspace)
+                        uint32 flags, uint32 workspace)
 {
 	fData = new WindowData(this);
 	fData->fSelf = BMessenger(this);
@@ -1022,8 +1023,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	switch (message->what) {
 	case B_MOUSE_DOWN:
 	case B_MOUSE_UP:
-	case B_MOUSE_MOVED:
-	{
+	case B_MOUSE_MOVED: {
 		if (data->fQuitting || view == NULL || view->_IsHiddenInTree())
 			break;
 		data->SetViewWhere(message, view);
@@ -1035,18 +1035,16 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		else if (message->what == B_MOUSE_UP)
 			view->MouseUp(where);
 		else
-			view->MouseMoved(where, uint32(message->GetInt32("be:transit", B_INSIDE_VIEW)),
-				NULL);
+			view->MouseMoved(where, uint32(message->GetInt32("be:transit", B_INSIDE_VIEW)), NULL);
 		break;
 	}
 
 	case B_KEY_DOWN:
-	case B_KEY_UP:
-	{
+	case B_KEY_UP: {
 		if (data->fQuitting)
 			break;
 		if (message->what == B_KEY_DOWN &&
-			(data->HandleShortcut(message) || data->HandleNavigation(message)))
+		    (data->HandleShortcut(message) || data->HandleNavigation(message)))
 			break;
 		if (view == NULL) {
 			if (handler != this && handler != NULL)
@@ -1284,13 +1282,13 @@ bool BWindow::IsFront() const
 bool BWindow::IsModal() const
 {
 	return fData->fFeel == B_MODAL_SUBSET_WINDOW_FEEL || fData->fFeel == B_MODAL_APP_WINDOW_FEEL ||
-		   fData->fFeel == B_MODAL_ALL_WINDOW_FEEL;
+	       fData->fFeel == B_MODAL_ALL_WINDOW_FEEL;
 }
 
 bool BWindow::IsFloating() const
 {
 	return fData->fFeel == B_FLOATING_SUBSET_WINDOW_FEEL ||
-		   fData->fFeel == B_FLOATING_APP_WINDOW_FEEL || fData->fFeel == B_FLOATING_ALL_WINDOW_FEEL;
+	       fData->fFeel == B_FLOATING_APP_WINDOW_FEEL || fData->fFeel == B_FLOATING_ALL_WINDOW_FEEL;
 }
 
 // #pragma mark - Geometry
@@ -1352,7 +1350,7 @@ void BWindow::CenterOnScreen()
 	BRect screen = GetDisplay()->ScreenFrame();
 	BRect frame = Frame();
 	MoveTo(std::floor(screen.left + (screen.Width() - frame.Width()) / 2),
-		std::floor(screen.top + (screen.Height() - frame.Height()) / 2));
+	       std::floor(screen.top + (screen.Height() - frame.Height()) / 2));
 }
 
 void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
@@ -1366,7 +1364,7 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
 }
 
 void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-	float* maxHeight) const
+                            float* maxHeight) const
 {
 	if (minWidth != NULL)
 		*minWidth = fData->fMinWidth;

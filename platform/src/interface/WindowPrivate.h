@@ -84,7 +84,8 @@ public:
 	static void SetActiveWindow(BWindow* window, bool active);
 	static BWindow* ActiveWindow();
 
-	struct Shortcut {
+	struct Shortcut
+	{
 		uint32 key;
 		uint32 modifiers;
 		BMessage* message;

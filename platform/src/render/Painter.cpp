@@ -299,13 +299,24 @@ void Painter::_FillPixelRect(int64 left, int64 top, int64 right, int64 bottom, c
 	bottom = std::min<int64>(bottom, fClipFrame.bottom);
 	if (left > right || top > bottom)
 		return;
+	uint32 solid;
+	const bool isSolid = SolidColor(fMode, p, PackColor(fHighColor), PackColor(fLowColor), &solid);
 	for (auto r = FirstAtOrBelow(fClipRects, top); r != fClipRects.end() && r->top <= bottom; ++r) {
 		const int32 x0 = int32(std::max<int64>(left, r->left));
 		const int32 x1 = int32(std::min<int64>(right, r->right));
 		if (x0 > x1)
 			continue;
+		const int32 y0 = int32(std::max<int64>(top, r->top));
 		const int32 y1 = int32(std::min<int64>(bottom, r->bottom));
-		for (int32 y = int32(std::max<int64>(top, r->top)); y <= y1; y++)
+		if (isSolid) {
+			// Fill one row, then copy it: this runs at memory speed.
+			uint32* first = fTarget->Row(y0) + x0;
+			FillPixels(first, x1 - x0 + 1, solid);
+			for (int32 y = y0 + 1; y <= y1; y++)
+				memcpy(fTarget->Row(y) + x0, first, size_t(x1 - x0 + 1) * 4);
+			continue;
+		}
+		for (int32 y = y0; y <= y1; y++)
 			_RowOp(y, x0, x1, p);
 	}
 }

@@ -1,0 +1,332 @@
+#include "LumoBox.h"
+
+#include <Control.h>
+#include <Debug.h>
+#include <MenuField.h>
+#include <Message.h>
+#include <Window.h>
+
+#include <string.h>
+
+#include "LumoValueAndProportion.h"
+#include "LumoWindow.h"
+
+B_REGISTER_ARCHIVABLE(LumoBox);
+
+namespace {
+
+const float kTitleBand = 25;
+const float kTitleAllowance = 20;
+
+// An application view's own proportion wins over a box's; the box part of a
+// scroll view is found by cross-casting from the view that sits in the tree.
+int32 proportionOf(BView* child)
+{
+	if (LumoValueAndProportion* valued = dynamic_cast<LumoValueAndProportion*>(child))
+		return valued->Proportion();
+	if (LumoBox* box = dynamic_cast<LumoBox*>(child))
+		return box->Proportion();
+	return 0;
+}
+
+} // namespace
+
+LumoBox::LumoBox()
+    : BBox(BRect(0, 0, -1, -1), NULL, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+           B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_FANCY_BORDER)
+{
+	_InitData();
+}
+
+LumoBox::LumoBox(BMessage* archive)
+    : BBox(BRect(0, 0, -1, -1), NULL, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+           B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_FANCY_BORDER)
+{
+	_InitData();
+	if (archive == NULL)
+		return;
+
+	// Always the first remaining entry: each one is removed once handled, so
+	// an entry that cannot be rebuilt is dropped as well.
+	BMessage childArchive;
+	while (archive->FindMessage("_views", &childArchive) == B_OK) {
+		const char* className = "";
+		childArchive.FindString("class", &className);
+
+		BView* view = NULL;
+		if (strcmp(className, "LumoBox") == 0) {
+			view = new LumoBox(&childArchive);
+		} else {
+			BArchivable* object = instantiate_object(&childArchive);
+			view = dynamic_cast<BView*>(object);
+			if (view == NULL)
+				delete object;
+		}
+		if (view != NULL)
+			AddChild(view);
+		archive->RemoveData("_views", 0);
+	}
+}
+
+LumoBox::~LumoBox() {}
+
+void LumoBox::_InitData()
+{
+	fVertical = true;
+	fEnabled = true;
+	fCurrentOpenBox = this;
+	fDefaultMsgCmd = 0;
+	fCachedWidth = -1;
+	fCachedHeight = -1;
+	fProportion = 0;
+	fSpacing = 10;
+}
+
+BArchivable* LumoBox::Instantiate(BMessage* archive)
+{
+	if (!validate_instantiation(archive, "LumoBox"))
+		return NULL;
+	return new LumoBox(archive);
+}
+
+void LumoBox::MessageReceived(BMessage* message)
+{
+	if (message->what == B_OBSERVER_NOTICE_CHANGE) {
+		int32 code = 0;
+		message->FindInt32("be:observe_change_what", &code);
+		NoticeReceived(code, message);
+		return;
+	}
+	BBox::MessageReceived(message);
+}
+
+void LumoBox::NoticeReceived(int32, BMessage*) {}
+
+void LumoBox::AllAttached()
+{
+	if (labelHeight() != 0)
+		BBox::AllAttached();
+	else if (Parent() != NULL)
+		SetViewColor(Parent()->ViewColor());
+}
+
+void LumoBox::Draw(BRect updateRect)
+{
+	if (labelHeight() != 0)
+		BBox::Draw(updateRect);
+}
+
+void LumoBox::FrameResized(float newWidth, float newHeight)
+{
+	BBox::FrameResized(newWidth, newHeight);
+	layoutChildren();
+}
+
+int32 LumoBox::Proportion() const
+{
+	return fProportion;
+}
+
+void LumoBox::SetProportion(int32 proportion)
+{
+	fProportion = proportion;
+}
+
+void LumoBox::SetSpacingPixels(int32 spacing)
+{
+	fSpacing = spacing;
+}
+
+bool LumoBox::IsVertical() const
+{
+	return fVertical;
+}
+
+bool LumoBox::IsEnabled() const
+{
+	return fEnabled;
+}
+
+float LumoBox::labelHeight() const
+{
+	BWindow* window = Window();
+	if (window != NULL && window->ChildAt(0) == this)
+		return fSpacing;
+	const char* label = Label();
+	if (LabelView() != NULL || StringWidth(label) != 0)
+		return kTitleBand;
+	if (label != NULL)
+		return fSpacing;
+	return 0;
+}
+
+float LumoBox::normalGap() const
+{
+	return labelHeight() == 0 ? 0 : fSpacing;
+}
+
+int32 LumoBox::SumOfChildProportions() const
+{
+	BView* labelView = LabelView();
+	int32 sum = 0;
+	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling()) {
+		if (child != labelView)
+			sum += proportionOf(child);
+	}
+	return sum;
+}
+
+void LumoBox::GetPreferredSize(float* width, float* height)
+{
+	if (fCachedWidth < 0 || fCachedHeight < 0) {
+		// 1. Children along the axis, with the spacing between neighbours.
+		BView* labelView = LabelView();
+		float totalWidth = 0;
+		float totalHeight = 0;
+		int32 visited = 0;
+		int32 skipped = 0;
+		for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling()) {
+			if (child == labelView) {
+				skipped++;
+				continue;
+			}
+			visited++;
+			float childWidth = 0;
+			float childHeight = 0;
+			child->GetPreferredSize(&childWidth, &childHeight);
+			float extentWidth = childWidth + 1;
+			float extentHeight = childHeight + 1;
+			float gap = child->NextSibling() != NULL ? fSpacing : 0;
+			if (fVertical) {
+				if (extentWidth > totalWidth)
+					totalWidth = extentWidth;
+				totalHeight += extentHeight + gap;
+			} else {
+				if (extentHeight > totalHeight)
+					totalHeight = extentHeight;
+				totalWidth += extentWidth + gap;
+			}
+		}
+		ASSERT(visited + skipped == CountChildren());
+
+		// 2. Band on top and margins around, then room for the title.
+		float band = labelHeight();
+		if (band != 0) {
+			totalWidth += 2 * fSpacing;
+			totalHeight += band + fSpacing;
+		}
+		float titleWidth = StringWidth(Label()) + kTitleAllowance;
+		if (titleWidth > totalWidth)
+			totalWidth = titleWidth;
+
+		fCachedWidth = totalWidth;
+		fCachedHeight = totalHeight;
+		ASSERT(fCachedWidth >= 0 && fCachedHeight >= 0);
+	}
+	if (width != NULL)
+		*width = fCachedWidth - 1;
+	if (height != NULL)
+		*height = fCachedHeight - 1;
+}
+
+void LumoBox::layoutChildren()
+{
+	BRect frame = Frame();
+	float frameWidth = frame.Width();
+	float frameHeight = frame.Height();
+
+	float preferredWidth = 0;
+	float preferredHeight = 0;
+	GetPreferredSize(&preferredWidth, &preferredHeight);
+	// Negative when the box is smaller than it wants: the children with a
+	// proportion then shrink by their share.
+	float extra = fVertical ? frameHeight - preferredHeight : frameWidth - preferredWidth;
+	int32 shares = SumOfChildProportions();
+	if (shares < 1)
+		shares = 1;
+
+	float band = labelHeight();
+	float gap = band == 0 ? 0 : fSpacing;
+	float x = 0;
+	float y = 0;
+	if (band != 0) {
+		x = fSpacing;
+		y = band;
+	}
+
+	BView* labelView = LabelView();
+	int32 visited = 0;
+	int32 skipped = 0;
+	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling()) {
+		if (child == labelView) {
+			skipped++;
+			continue;
+		}
+		visited++;
+		float childWidth = 0;
+		float childHeight = 0;
+		child->GetPreferredSize(&childWidth, &childHeight);
+		int32 proportion = proportionOf(child);
+		float size = extra * proportion / shares + (fVertical ? childHeight : childWidth);
+		child->MoveTo(x, y);
+		if (fVertical) {
+			child->ResizeTo(frameWidth - 2 * gap, size);
+			y += size + 1 + fSpacing;
+		} else {
+			child->ResizeTo(size, frameHeight - band - gap);
+			x += size + 1 + fSpacing;
+		}
+	}
+	ASSERT(visited + skipped == CountChildren());
+}
+
+void LumoBox::ChildrenChanged()
+{
+	fCachedWidth = -1;
+	fCachedHeight = -1;
+	float width;
+	float height;
+	GetPreferredSize(&width, &height);
+	layoutChildren();
+
+	if (LumoBox* parent = dynamic_cast<LumoBox*>(Parent())) {
+		parent->ChildrenChanged();
+		return;
+	}
+	if (LumoWindow* window = dynamic_cast<LumoWindow*>(Window()))
+		window->InvalidateLayout();
+}
+
+void LumoBox::SetEnabled(bool enabled)
+{
+	if (enabled == fEnabled)
+		return;
+	fEnabled = enabled;
+
+	BView* labelView = LabelView();
+	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling()) {
+		if (child == labelView)
+			continue;
+		if (LumoBox* box = dynamic_cast<LumoBox*>(child))
+			box->SetEnabled(enabled);
+		if (BControl* control = dynamic_cast<BControl*>(child))
+			control->SetEnabled(enabled);
+		if (BMenuField* field = dynamic_cast<BMenuField*>(child))
+			field->SetEnabled(enabled);
+	}
+}
+
+status_t LumoBox::ArchiveState(BMessage*) const
+{
+	return B_OK;
+}
+
+status_t LumoBox::UnarchiveState(const BMessage*, int32)
+{
+	return B_OK;
+}
+
+status_t LumoBox::ResetValues()
+{
+	return B_OK;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "LumoBox.h"
+
+// A box that always stretches with proportion 1, whatever SetProportion()
+// stored.
+class LumoBoxFixed : public LumoBox
+{
+public:
+	LumoBoxFixed();
+	virtual ~LumoBoxFixed();
+
+	virtual int32 Proportion() const;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <Archivable.h>
+#include <InterfaceDefs.h>
+#include <Invoker.h>
+#include <Rect.h>
+
+class BMenu;
+class BMessage;
+
+namespace BPrivate {
+struct MenuData;
+} // namespace BPrivate
+
+// One entry of a menu: a label with an optional check mark and keyboard
+// shortcut, or the title of a submenu.
+//
+// Invoke() sends a copy of the message with int64 "when", pointer "source"
+// (the item) and int32 "index" (its index in its menu) added. An item without
+// a target delivers to the window its menu is in: the window of the menu bar
+// at the top of the menu hierarchy, or the window that called Go() for a
+// pop-up menu. An item owns its message and its submenu.
+class BMenuItem : public BArchivable, public BInvoker
+{
+public:
+	BMenuItem(const char* label, BMessage* message, char shortcut = 0, uint32 modifiers = 0);
+	// The item's label is the submenu's name.
+	BMenuItem(BMenu* submenu, BMessage* message = NULL);
+	BMenuItem(BMessage* archive);
+	virtual ~BMenuItem();
+
+	static BArchivable* Instantiate(BMessage* archive);
+	// Adds "_label", "_msg", "_shortcut", "_mods", "_mark", "_disable" and,
+	// when deep, the submenu as "_submenu".
+	virtual status_t Archive(BMessage* archive, bool deep = true) const;
+
+	// The label is copied; NULL means none.
+	virtual void SetLabel(const char* label);
+	virtual void SetEnabled(bool enabled);
+	// In a menu in radio mode, marking an item unmarks the others.
+	virtual void SetMarked(bool marked);
+	virtual void SetTrigger(char trigger);
+	// Command+shortcut invokes the item while its menu hierarchy is the key
+	// menu bar of a window; modifiers are the keys to hold besides Command.
+	virtual void SetShortcut(char shortcut, uint32 modifiers);
+
+	const char* Label() const;
+	// False when the item, or its menu or one above it, is disabled.
+	bool IsEnabled() const;
+	bool IsMarked() const;
+	char Trigger() const;
+	char Shortcut(uint32* modifiers = NULL) const;
+
+	BMenu* Submenu() const;
+	// The menu the item is in, NULL while it is in none.
+	BMenu* Menu() const;
+	// In the menu's coordinates.
+	BRect Frame() const;
+
+	virtual status_t Invoke(BMessage* message = NULL);
+
+protected:
+	// The size of the content area: the label in the menu's font. The menu
+	// adds room for the check mark, the shortcut and the submenu arrow.
+	virtual void GetContentSize(float* width, float* height);
+	virtual void TruncateLabel(float maxWidth, char* newLabel);
+	// Draws the label with the pen at ContentLocation().
+	virtual void DrawContent();
+	// Draws the whole item: background, check mark, content, shortcut and
+	// submenu arrow.
+	virtual void Draw();
+	virtual void Highlight(bool on);
+	// Whether the item is the highlighted one of its menu.
+	bool IsSelected() const;
+	// The left-top corner of the content area, in the menu's coordinates.
+	BPoint ContentLocation() const;
+
+	virtual const void* InvokeSource() const;
+
+private:
+	friend class BMenu;
+	friend struct BPrivate::MenuData;
+
+	BMenuItem(const BMenuItem&) = delete;
+	BMenuItem& operator=(const BMenuItem&) = delete;
+
+	void _InitData();
+	void _SetSubmenu(BMenu* submenu);
+	// The menu's layout or drawing must follow a change of the item.
+	void _Changed(bool sizeChanged);
+
+	char* fLabel;
+	BMenu* fSubmenu;
+	BMenu* fMenu;
+	BRect fFrame;
+	uint32 fModifiers;
+	char fShortcut;
+	char fTrigger;
+	bool fMarked;
+	bool fEnabled;
+};

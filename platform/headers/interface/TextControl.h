@@ -1,0 +1,74 @@
+#pragma once
+
+#include <Control.h>
+
+class BTextView;
+
+namespace BPrivate {
+class TextInput;
+}
+
+// A label and a one-line text field. The label is drawn left of the
+// divider; the text lives in a child BTextView named "_input_" that fills
+// the rest. The control invokes its message when Enter is pressed in the
+// field, and when the field loses the focus with its text changed.
+//
+// The control itself takes no focus: MakeFocus() and keyboard navigation
+// go to the field, which selects all of its text when it gets the focus.
+class BTextControl : public BControl
+{
+public:
+	BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
+		BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	virtual ~BTextControl();
+
+	virtual void AttachedToWindow();
+	virtual void Draw(BRect updateRect);
+	virtual void MouseDown(BPoint where);
+	virtual void FrameResized(float newWidth, float newHeight);
+	virtual void WindowActivated(bool active);
+	virtual void MakeFocus(bool focus = true);
+	virtual void MessageReceived(BMessage* message);
+
+	virtual void SetText(const char* text);
+	const char* Text() const;
+
+	// Sent through Invoke() whenever the user changes the text. The control
+	// owns the message.
+	virtual void SetModificationMessage(BMessage* message);
+	BMessage* ModificationMessage() const;
+
+	virtual void SetAlignment(alignment forLabel, alignment forText);
+	void GetAlignment(alignment* forLabel, alignment* forText) const;
+	// The x, in the control's coordinates, where the field begins.
+	virtual void SetDivider(float position);
+	float Divider() const;
+
+	BTextView* TextView() const;
+
+	virtual void SetLabel(const char* label);
+	// The field turns grey and takes no input.
+	virtual void SetEnabled(bool enabled);
+
+	// The label, the divider's margin and room for a few words; the height
+	// of a line of text with the field's border and insets.
+	virtual void GetPreferredSize(float* width, float* height);
+	virtual void ResizeToPreferred();
+
+private:
+	friend class BPrivate::TextInput;
+
+	void _LayoutTextView();
+	BRect _FieldFrame() const;
+	float _FieldHeight() const;
+	// From the field: its text changed through the user, or Enter.
+	void _TextModified();
+	void _CommitFromField();
+	void _UpdateFieldColors();
+
+	BPrivate::TextInput* fText;
+	BMessage* fModificationMessage;
+	alignment fLabelAlignment;
+	float fDivider;
+};
