@@ -11,6 +11,13 @@
 #include "LumoValueAndProportion.h"
 #include "LumoWindow.h"
 
+// As ASSERT, reporting the library's own source path.
+#ifndef NDEBUG
+#define BOX_ASSERT(E) (void)((E) ? 0 : _debuggerAssert("LumoBox", __LINE__, #E))
+#else
+#define BOX_ASSERT(E) (void)sizeof(!(E))
+#endif
+
 B_REGISTER_ARCHIVABLE(LumoBox);
 
 namespace {
@@ -207,7 +214,7 @@ void LumoBox::GetPreferredSize(float* width, float* height)
 				totalWidth += extentWidth + gap;
 			}
 		}
-		ASSERT(visited + skipped == CountChildren());
+		BOX_ASSERT(visited + skipped == CountChildren());
 
 		// 2. Band on top and margins around, then room for the title.
 		float band = labelHeight();
@@ -221,7 +228,7 @@ void LumoBox::GetPreferredSize(float* width, float* height)
 
 		fCachedWidth = totalWidth;
 		fCachedHeight = totalHeight;
-		ASSERT(fCachedWidth >= 0 && fCachedHeight >= 0);
+		BOX_ASSERT(fCachedWidth >= 0 && fCachedHeight >= 0);
 	}
 	if (width != NULL)
 		*width = fCachedWidth - 1;
@@ -277,7 +284,7 @@ void LumoBox::layoutChildren()
 			x += size + 1 + fSpacing;
 		}
 	}
-	ASSERT(visited + skipped == CountChildren());
+	BOX_ASSERT(visited + skipped == CountChildren());
 }
 
 void LumoBox::ChildrenChanged()

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,11 @@ struct PrimitiveCase
 	// Black pixels in all, or -1 when the shape's area is not exact.
 	int32 blackPixels;
 };
+
+void PrintTo(const PrimitiveCase& test, std::ostream* out)
+{
+	*out << test.name;
+}
 
 // Drawn in black on white into a view whose origin is at (20, 30) in the
 // window; points are in the view's coordinates.

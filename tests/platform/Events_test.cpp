@@ -3,6 +3,7 @@
 // rules for removed views and quitting windows.
 
 #include <Autolock.h>
+#include <Button.h>
 #include <Message.h>
 #include <MessageFilter.h>
 #include <View.h>
@@ -10,6 +11,7 @@
 
 #include "WindowTestFixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,11 @@ struct TransitCase
 	std::vector<BPoint> moves;
 	std::vector<std::string> expected;
 };
+
+void PrintTo(const TransitCase& test, std::ostream* out)
+{
+	*out << test.name;
+}
 
 const TransitCase kTransitCases[] = {
     {"EnterMoveLeave",
@@ -451,4 +458,28 @@ TEST_F(EventsTest, QuittingWindowDropsItsEvents)
 	fWindow->Quit();
 	fWindow = NULL;
 	EXPECT_EQ(Settle(), std::vector<std::string>{});
+}
+
+TEST_F(EventsTest, EnterGoesToTheDefaultButton)
+{
+	BButton* button = new BButton(BRect(10, 120, 89, 144), "ok", "OK", new BMessage('dflt'));
+	fWindow->AddChild(button);
+	button->SetTarget(fSibling);
+	fWindow->SetDefaultButton(button);
+	EXPECT_EQ(fWindow->DefaultButton(), button);
+	EXPECT_TRUE(button->IsDefault());
+	fChild->MakeFocus();
+	Start();
+
+	TypeKey(fWindow, B_ENTER);
+	EXPECT_EQ(Settle(), (std::vector<std::string>{"sibling got dflt"}));
+	TypeKey(fWindow, B_ENTER, B_OPTION_KEY);
+	EXPECT_EQ(Settle(), (std::vector<std::string>{"child key \n byte=10"}));
+
+	fWindow->Lock();
+	fWindow->SetDefaultButton(NULL);
+	EXPECT_FALSE(button->IsDefault());
+	fWindow->Unlock();
+	TypeKey(fWindow, B_ENTER);
+	EXPECT_EQ(Settle(), (std::vector<std::string>{"child key \n byte=10"}));
 }

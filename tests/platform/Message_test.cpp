@@ -23,6 +23,15 @@ std::atomic<bool> sTrackAllocations{false};
 std::atomic<size_t> sLargestAllocation{0};
 } // namespace
 
+namespace {
+// Out of line so that the compiler, seeing operator new inlined at a delete
+// site, does not take the free() for a mismatch.
+[[gnu::noinline]] void releaseMemory(void* memory)
+{
+	free(memory);
+}
+} // namespace
+
 void* operator new(size_t size)
 {
 	if (sTrackAllocations.load(std::memory_order_relaxed)) {
@@ -57,22 +66,22 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept
 
 void operator delete(void* memory) noexcept
 {
-	free(memory);
+	releaseMemory(memory);
 }
 
 void operator delete[](void* memory) noexcept
 {
-	free(memory);
+	releaseMemory(memory);
 }
 
 void operator delete(void* memory, size_t) noexcept
 {
-	free(memory);
+	releaseMemory(memory);
 }
 
 void operator delete[](void* memory, size_t) noexcept
 {
-	free(memory);
+	releaseMemory(memory);
 }
 
 namespace {
@@ -460,10 +469,17 @@ TEST(MessageFieldsTest, AddDataFollowsSizeAndTypeRules)
 	    {"int32 of two bytes", message.AddData("d", B_INT32_TYPE, bytes, 2)},
 	    {"string without NUL", message.AddData("d", B_STRING_TYPE, "abc", 3)},
 	    {"message that is not one", message.AddData("d", B_MESSAGE_TYPE, bytes, 8)},
+	    // Refused before a byte is read: values are limited to 32-bit sizes.
+	    {"more than a value holds", message.AddData("d", 'DATA', bytes, ssize_t(1) << 33)},
 	};
 	for (const Case& c : refused)
 		EXPECT_LT(c.actual, B_OK) << c.what;
+	// No refused call left a field behind, so the message still flattens
+	// into something that reads back.
 	EXPECT_EQ(2, message.CountNames(B_ANY_TYPE));
+	Bytes flat = flatten(message);
+	BMessage restored;
+	EXPECT_EQ(B_OK, restored.Unflatten(flat.data(), flat.size()));
 }
 
 TEST(MessageFieldsTest, RenameKeepsPositionAndValues)
@@ -651,6 +667,11 @@ TEST(MessageFlattenTest, WritesTheDocumentedLayout)
 	ASSERT_EQ(B_OK, read.Unflatten(expected.data(), expected.size()));
 	EXPECT_EQ(0x01020304, read.FindInt32("x"));
 	EXPECT_STREQ("", read.FindString("s", 1));
+
+	// A bool written elsewhere may be any nonzero byte.
+	Bytes foreignBool = header(1).field(B_BOOL_TYPE, "b", 1).u32(1).u32(1).raw("\x02", 1).sealed();
+	ASSERT_EQ(B_OK, read.Unflatten(foreignBool.data(), foreignBool.size()));
+	EXPECT_TRUE(read.FindBool("b"));
 }
 
 TEST(MessageFlattenTest, BufferSizesAreExact)

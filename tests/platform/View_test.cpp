@@ -11,6 +11,7 @@
 #include "WindowTestFixture.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,11 @@ struct ResizingCase
 	BRect afterGrowing;
 	BRect afterShrinking;
 };
+
+void PrintTo(const ResizingCase& test, std::ostream* out)
+{
+	*out << test.name;
+}
 
 // The parent is 100 x 100, the child sits at (10, 10, 29, 29); the parent
 // grows by 40 x 20 or shrinks by 20 x 10.

@@ -11,6 +11,7 @@
 #include "WindowTestFixture.h"
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,11 @@ struct LimitCase
 	float height;
 	BRect expected;
 };
+
+void PrintTo(const LimitCase& test, std::ostream* out)
+{
+	*out << test.name;
+}
 
 // Limits: width 100 to 300, height 50 to 200; the frame starts at (10, 20).
 const LimitCase kLimitCases[] = {

@@ -70,6 +70,13 @@ protected:
 		EXPECT_EQ(platform::testing::CountLoopers(), fLoopersAtStart) << "loopers leaked";
 	}
 
+	// Closes a window from the test's thread, as its owner would.
+	static void CloseWindow(BWindow* window)
+	{
+		if (window != NULL && window->Lock())
+			window->Quit();
+	}
+
 private:
 	int32 fLoopersAtStart = 0;
 	size_t fWindowsAtStart = 0;

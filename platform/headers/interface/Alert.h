@@ -59,13 +59,11 @@ public:
 
 	virtual void MessageReceived(BMessage* message);
 	virtual void DispatchMessage(BMessage* message, BHandler* handler);
-	virtual void FrameResized(float newWidth, float newHeight);
 
 	// NULL outside 0 .. 2 and for buttons the alert does not have.
 	BButton* ButtonAt(int32 index) const;
 	BTextView* TextView() const;
 
-	alert_type Type() const;
 	// Where an alert of this size goes on the screen.
 	static BPoint AlertPosition(float width, float height);
 
@@ -77,6 +75,7 @@ private:
 	int32 _FallbackIndex() const;
 	int32 _AskInTerminal() const;
 	void _Answer(int32 index);
+	// Invokes the invoker of an asynchronous Go() with the answer.
 	void _Finish(int32 index);
 
 	BPrivate::AlertView* fView;

@@ -7,10 +7,7 @@
 #include <MessageQueue.h>
 #include <View.h>
 
-#if __has_include(<Button.h>)
 #include <Button.h>
-#define LUMO_HAVE_BUTTON 1
-#endif
 
 #include "app/LooperRegistry.h"
 #include "display/Display.h"
@@ -1194,24 +1191,21 @@ BView* BWindow::CurrentFocus() const
 	return fData->fFocus;
 }
 
+// The buttons hear of it through MakeDefault(), after the window changed,
+// so that a button asking the window (from its own MakeDefault()) sees the
+// new state.
 void BWindow::SetDefaultButton(BButton* button)
 {
-	BView* view = NULL;
-#ifdef LUMO_HAVE_BUTTON
-	view = button;
-#else
-	// Nothing but NULL can come here before buttons exist.
-	view = reinterpret_cast<BView*>(button);
-#endif
-	if (view == fData->fDefaultButton)
+	WindowData* data = fData;
+	if (button == data->fDefaultButtonHandle)
 		return;
-	BView* previous = fData->fDefaultButton;
-	fData->fDefaultButton = view;
-	fData->fDefaultButtonHandle = button;
+	BButton* previous = data->fDefaultButtonHandle;
+	data->fDefaultButton = button;
+	data->fDefaultButtonHandle = button;
 	if (previous != NULL)
-		previous->Invalidate();
-	if (view != NULL)
-		view->Invalidate();
+		previous->MakeDefault(false);
+	if (button != NULL)
+		button->MakeDefault(true);
 }
 
 BButton* BWindow::DefaultButton() const

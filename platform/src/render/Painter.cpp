@@ -179,6 +179,12 @@ void Painter::ClearClipping()
 	fClipWidth = -1;
 }
 
+const BRegion& Painter::Clipping()
+{
+	_Prepare();
+	return fClip;
+}
+
 void Painter::SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc)
 {
 	fSourceAlpha = srcAlpha;
@@ -187,8 +193,11 @@ void Painter::SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc)
 
 bool Painter::_Prepare()
 {
-	if (fTarget == NULL)
+	if (fTarget == NULL) {
+		fClip.MakeEmpty();
+		fClipRects.clear();
 		return false;
+	}
 	if (fTarget->Width() != fClipWidth || fTarget->Height() != fClipHeight)
 		_UpdateClip();
 	return !fClipRects.empty();
@@ -199,9 +208,16 @@ void Painter::_UpdateClip()
 	fClipWidth = fTarget->Width();
 	fClipHeight = fTarget->Height();
 	clipping_rect bounds = {0, 0, fClipWidth - 1, fClipHeight - 1};
-	fClip.Set(bounds);
-	if (fHasUserClip)
-		fClip.IntersectWith(&fUserClip);
+	const clipping_rect user = fUserClip.FrameInt();
+	if (fHasUserClip && user.left >= 0 && user.top >= 0 && user.right < fClipWidth &&
+	    user.bottom < fClipHeight) {
+		// Already inside the target, as a view's clip usually is.
+		fClip = fUserClip;
+	} else {
+		fClip.Set(bounds);
+		if (fHasUserClip)
+			fClip.IntersectWith(&fUserClip);
+	}
 	fClipRects.clear();
 	for (int32 i = 0; i < fClip.CountRects(); i++)
 		fClipRects.push_back(fClip.RectAtInt(i));

@@ -27,7 +27,8 @@
 //   B_OP_ALPHA     the pattern colour blended over the pixel by the colour's
 //                  alpha; B_ALPHA_COMPOSITE also combines the alphas,
 //                  B_ALPHA_OVERLAY keeps the pixel's alpha.
-// Text is always blended in the high colour by glyph coverage; B_OP_INVERT
+// Text is blended by glyph coverage in the high colour (the low colour in
+// B_OP_ERASE; B_OP_ALPHA also scales by the colour's alpha); B_OP_INVERT
 // inverts the pixels a glyph covers by more than half.
 
 #include <Font.h>
@@ -58,7 +59,8 @@ public:
 	// bounds (also when the target is resized later).
 	void SetClipping(const BRegion& clip);
 	void ClearClipping();
-	const BRegion& Clipping() const { return fClip; }
+	// The clip in effect: the one set, within the target's bounds.
+	const BRegion& Clipping();
 
 	void SetHighColor(rgb_color color) { fHighColor = color; }
 	rgb_color HighColor() const { return fHighColor; }

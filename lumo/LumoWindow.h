@@ -1,0 +1,83 @@
+#pragma once
+
+#include <List.h>
+#include <String.h>
+#include <Window.h>
+
+#include "IffFile.h"
+
+class BMenu;
+class BMenuBar;
+class BMenuItem;
+class LumoBox;
+class LumoStatusBox;
+
+// A window that shows one tree of boxes. It sizes itself so that its root box
+// gets at least its preferred size, takes its size limits and resizability
+// from the proportions in the tree, and lays the root out again whenever a
+// box below reports a change. It may carry a menu bar, built by nested
+// MenuBegin/MenuEnd calls, and a status line at the bottom that shows status
+// and help texts.
+//
+// A window with a unique id other than 0 is registered, can be found again
+// with ShowUnique(), and keeps its frame across runs in the frame file named
+// by settingsName in the user's settings directory.
+class LumoWindow : public BWindow
+{
+public:
+	LumoWindow(const char* title, bool withStatusLine, const char* settingsName, int32 uniqueId);
+	virtual ~LumoWindow();
+
+	// The first registered window with this id, in construction order, or
+	// NULL (always for 0).
+	static LumoWindow* ShowUnique(int32 uniqueId, bool activate);
+
+	// The old root box is removed and deleted.
+	void SetRoot(LumoBox* root);
+	// Grows the window to the root box's preferred size (it never shrinks
+	// here), sets the size limits and resizability, and sizes the root box.
+	void InvalidateLayout();
+
+	virtual void MessageReceived(BMessage* message);
+	// Observer notices (B_OBSERVER_NOTICE_CHANGE) arrive here with their
+	// "be:observe_change_what".
+	virtual void NoticeReceived(int32 what, BMessage* notice);
+
+	// Menus. The first MenuBegin creates the menu bar; MenuBegin inside an
+	// open menu makes a submenu. Command and shortcut of MenuBegin have no
+	// effect. An entry with command 0 carries no message.
+	BMenu* MenuBegin(const char* label, int32 command, char shortcut);
+	void MenuEnd();
+	BMenuItem* MenuAddEntry(const char* label, int32 command, char shortcut);
+	void MenuAddSeparator();
+
+	// Translated; NULL clears the line. Ignored while the status is locked
+	// or when the window has no status line.
+	void SetStatus(const char* text);
+	void SetIsStatusLocked(bool locked);
+
+	LumoBox* RootBox() const;
+	// NULL when the window was made without one.
+	LumoStatusBox* StatusLine() const;
+	BMenuBar* MenuBar() const;
+
+private:
+	// The frame file's path, or false when the window has none.
+	bool framePath(BString* path, bool createDirectory) const;
+	void restoreFrame();
+	void storeFrame();
+
+	// Every window with a unique id, in construction order. Shared by all
+	// threads; only touched with the registry lock held.
+	static BList registeredWins;
+
+	LumoBox* fRootBox;
+	LumoStatusBox* fStatusLine;
+	bool fStatusLocked;
+	BMenuBar* fMenuBar;
+	float fFontAscent;
+	float fStatusHeight;
+	BString fSettingsName;
+	IffHunkName fUniqueId;
+	BMenu* fCurrentMenu;
+};
