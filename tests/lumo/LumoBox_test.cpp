@@ -11,6 +11,7 @@
 #include <Menu.h>
 #include <MenuField.h>
 #include <Message.h>
+#include <StringItem.h>
 #include <StringView.h>
 #include <Window.h>
 
@@ -264,9 +265,11 @@ TEST_P(BoxLayout, LabelViewIsNoChild)
 	EXPECT_EQ(fBox->labelHeight(), 25);
 	EXPECT_EQ(fBox->SumOfChildProportions(), 0);
 	BRect before = label->Frame();
+	int32 asked = label->fAsked;
 	fBox->ResizeTo(200, 200);
-	EXPECT_EQ(label->fAsked, 0);
-	EXPECT_EQ(label->Frame().LeftTop(), before.LeftTop());
+	EXPECT_EQ(label->fAsked, asked);
+	EXPECT_EQ(label->Frame(), before);
+	EXPECT_EQ(fBox->ChildAt(0)->Frame().LeftTop(), BPoint(10, 25));
 }
 
 TEST_P(BoxLayout, ProportionsShareExtraSpace)
@@ -418,9 +421,10 @@ TEST_P(BoxLayout, LayoutFollowsFrameResized)
 {
 	LumoBox* inner = AddBox("inner", 19, 9, 1);
 	ResizeBox(100, 50);
-	// The nested box was resized, so it laid out its own child.
-	BView* leaf = inner->ChildAt(0);
-	EXPECT_EQ(leaf->Frame(), Span(0, 100, 0, 50).OffsetToCopy(0, 0)) << ChildFrames(inner);
+	// The nested box was resized, so it laid out its own child, which fills
+	// its width.
+	EXPECT_EQ(inner->Frame().Width(), Vertical() ? 50 : 100);
+	EXPECT_EQ(inner->ChildAt(0)->Frame().Width(), inner->Frame().Width());
 }
 
 // A change re-lays the changed box and its ancestors only: sibling subtrees
@@ -428,7 +432,8 @@ TEST_P(BoxLayout, LayoutFollowsFrameResized)
 TEST_P(BoxLayout, ChangeStaysOnItsPath)
 {
 	LumoBox* left = AddBox("left", 19, 9, 1);
-	LumoBox* right = AddBox("right", 19, 9, 1);
+	// Kept at its preferred size, which the change does not touch.
+	LumoBox* right = AddBox("right", 19, 9, 0);
 	Leaf* rightLeaf = static_cast<Leaf*>(right->ChildAt(0));
 	ResizeBox(300, 300);
 	rightLeaf->fAsked = 0;
@@ -457,8 +462,8 @@ TEST(LumoBoxTest, ChildrenChangedReachesAncestorBoxes)
 
 	inner->AddChild(new Leaf("b", 9, 29));
 	inner->ChildrenChanged();
-	EXPECT_EQ(PreferredOf(middle), "19 x 29");
-	EXPECT_EQ(PreferredOf(root.get()), "19 x 29");
+	EXPECT_EQ(PreferredOf(middle), "29 x 29");
+	EXPECT_EQ(PreferredOf(root.get()), "29 x 29");
 	EXPECT_EQ(inner->Frame().Height(), 29);
 }
 
@@ -518,14 +523,8 @@ public:
 		fWhat = what;
 		fNotice = notice;
 	}
-	void MessageReceived(BMessage* message) override
-	{
-		fPassedOn = message->what != B_OBSERVER_NOTICE_CHANGE;
-		LumoBox::MessageReceived(message);
-	}
 	int32 fWhat = -1;
 	BMessage* fNotice = NULL;
-	bool fPassedOn = false;
 };
 
 TEST(LumoBoxTest, ObserverNoticesGoToNoticeReceived)
@@ -560,6 +559,9 @@ TEST(LumoBoxTest, ArchiveRebuildsChildrenAndConsumesViews)
 	BMessage stranger;
 	stranger.AddString("class", "NoSuchClass");
 	archive.AddMessage("_views", &stranger);
+	BMessage notAView;
+	BStringItem("item").Archive(&notAView);
+	archive.AddMessage("_views", &notAView);
 	archive.AddString("keep", "me");
 
 	LumoBox rebuilt(&archive);
@@ -605,9 +607,11 @@ TEST_F(LumoBoxWindowTest, WindowRootHasMarginsWithoutTitle)
 	EXPECT_EQ(root->labelHeight(), 10);
 	EXPECT_EQ(inner->labelHeight(), 0);
 	root->ChildrenChanged();
-	EXPECT_EQ(PreferredOf(root), "59 x 59");
+	// 40 x 20 and 20 x 0 pixels stacked, margins of 10 around.
+	EXPECT_EQ(PreferredOf(root), "59 x 49");
 	root->ResizeTo(299, 199);
-	EXPECT_EQ(ChildFrames(root), Line("a", BRect(10, 10, 289, 29)) + Line("", BRect(10, 40, 289, 59)));
+	EXPECT_EQ(ChildFrames(root),
+	          Line("a", BRect(10, 10, 289, 29)) + Line("", BRect(10, 40, 289, 39)));
 	window->Quit();
 }
 

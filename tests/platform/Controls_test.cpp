@@ -231,7 +231,8 @@ TEST_F(ControlsTest, ButtonClickSendsWhenSourceAndValueWhileHandlingTheRelease)
 	EXPECT_EQ(value, B_CONTROL_OFF);
 
 	std::vector<BMessage> causes = sCauses.Take(B_MOUSE_UP);
-	EXPECT_EQ(causes.size(), 1u) << "Invoke() must run while the mouse-up is being handled";
+	ASSERT_EQ(causes.size(), 1u) << "Invoke() must run while the mouse-up is being handled";
+	EXPECT_EQ(causes[0].GetInt32("clicks", 0), 1) << "the causing event carries its click count";
 }
 
 TEST_F(ControlsTest, ButtonInvokesOnlyForAPressAndReleaseInsideAnEnabledButton)

@@ -65,6 +65,8 @@ private:
 
 	char* fLabel;
 	BView* fView;
+	// The tab view holding the tab, which draws its label.
+	BTabView* fTabView;
 	bool fEnabled;
 	bool fSelected;
 	bool fFocus;
@@ -167,6 +169,8 @@ public:
 	int32 IndexOf(BTab* tab) const;
 
 private:
+	friend class BTab;
+
 	BTabView(const BTabView&) = delete;
 	BTabView& operator=(const BTabView&) = delete;
 

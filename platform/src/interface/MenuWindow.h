@@ -82,11 +82,14 @@ struct MenuData {
 	int32 selected;
 
 	bool layoutValid;
+	BRect layoutBounds;
 	float preferredWidth;
 	float preferredHeight;
 	// Widths of the columns right of the labels in a column menu.
 	float shortcutWidth;
 	float arrowWidth;
+	// The least width of an open menu (a menu field's is as wide as the field).
+	float minWidth;
 
 	// While the menu shows in a menu window: its session and level there.
 	std::shared_ptr<MenuSession> shownIn;

@@ -50,15 +50,16 @@ BPoint labelOrigin(BView* owner, BRect frame, const char* label)
 // #pragma mark - BTab
 
 BTab::BTab(BView* contentsView)
-	: fLabel(NULL), fView(contentsView), fEnabled(true), fSelected(false), fFocus(false)
+	: fLabel(NULL), fView(contentsView), fTabView(NULL), fEnabled(true), fSelected(false),
+	  fFocus(false)
 {
 	if (contentsView != NULL)
 		fLabel = copyLabel(contentsView->Name());
 }
 
 BTab::BTab(BMessage* archive)
-	: BArchivable(archive), fLabel(NULL), fView(NULL), fEnabled(true), fSelected(false),
-	  fFocus(false)
+	: BArchivable(archive), fLabel(NULL), fView(NULL), fTabView(NULL), fEnabled(true),
+	  fSelected(false), fFocus(false)
 {
 	const char* label;
 	if (archive->FindString("_label", &label) == B_OK)
@@ -123,9 +124,8 @@ void BTab::SetLabel(const char* label)
 	char* copy = copyLabel(label);
 	free(fLabel);
 	fLabel = copy;
-	// The tab view draws the labels.
-	if (fView != NULL && fView->Parent() != NULL && fView->Parent()->Parent() != NULL)
-		fView->Parent()->Parent()->Invalidate();
+	if (fTabView != NULL)
+		fTabView->_InvalidateTabs();
 }
 
 bool BTab::IsSelected() const
@@ -660,8 +660,8 @@ void BTabView::AddTab(BView* target, BTab* tab)
 	// Views wait outside the tree until their tab is selected.
 	if (target != NULL && (target->Parent() != NULL || target->Window() != NULL))
 		target->RemoveSelf();
-	if (BView* view = tab->View(); view != NULL && tab->IsSelected())
-		tab->fSelected = false;
+	tab->fSelected = false;
+	tab->fTabView = this;
 	fTabList->AddItem(tab);
 	if (fSelection < 0 && Window() != NULL)
 		Select(CountTabs() - 1);
@@ -677,6 +677,7 @@ BTab* BTabView::RemoveTab(int32 tabIndex)
 	if (wasSelected)
 		tab->Deselect();
 	tab->MakeFocus(false);
+	tab->fTabView = NULL;
 	fTabList->RemoveItem(tabIndex);
 
 	if (wasSelected) {

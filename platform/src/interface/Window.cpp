@@ -195,8 +195,10 @@ void WindowData::DeliverInput(const InputEvent& event)
 	if (IsPointerEvent(message.what)) {
 		message.AddPoint("where", event.where);
 		message.AddInt32("buttons", int32(event.buttons));
-		if (message.what == B_MOUSE_DOWN)
-			message.AddInt32("clicks", event.clicks);
+		// The release carries the click count of its press too: controls
+		// invoke on release and their targets read "clicks" from it.
+		if (message.what == B_MOUSE_DOWN || message.what == B_MOUSE_UP)
+			message.AddInt32("clicks", event.clicks > 0 ? event.clicks : 1);
 		if (event.kind == InputEvent::kMouseExited)
 			message.AddBool(kPointerLeftField, true);
 	} else {
