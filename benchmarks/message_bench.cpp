@@ -64,6 +64,19 @@ void BM_AddInt32(benchmark::State& state)
 }
 BENCHMARK(BM_AddInt32)->Arg(10)->Arg(1000)->Arg(100000);
 
+// Cost per AddInt32 that appends to one field of the given length.
+void BM_AppendInt32(benchmark::State& state)
+{
+	for (auto _ : state) {
+		BMessage message;
+		for (int64_t i = 0; i < state.range(0); i++)
+			message.AddInt32("values", (int32)i);
+		benchmark::DoNotOptimize(message.what);
+	}
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AppendInt32)->Arg(10)->Arg(1000)->Arg(100000);
+
 // Cost per FindInt32 by name, names visited in random order.
 void BM_FindInt32(benchmark::State& state)
 {

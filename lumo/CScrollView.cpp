@@ -5,8 +5,7 @@ const float kPreferredExtent = 50;
 }
 
 CScrollView::CScrollView(BView* target, uint32 resizingMode)
-    : LumoBoxFixed(),
-      BScrollView(NULL, target, resizingMode, 0, false, true, B_FANCY_BORDER)
+    : LumoBoxFixed(), BScrollView(NULL, target, resizingMode, 0, false, true, B_FANCY_BORDER)
 {
 }
 

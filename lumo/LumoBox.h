@@ -12,7 +12,9 @@ class BRadioButton;
 class BStringView;
 class BTextControl;
 class BTextView;
+class LumoDatePups;
 class LumoOptionPup;
+class LumoTabView;
 
 // A framed, optionally titled view that stacks its children top to bottom
 // (vertical) or left to right (horizontal). It computes its preferred size
@@ -98,6 +100,12 @@ public:
 	BListView* AddListView(const char* name, const char* helpText);
 	BOutlineListView* AddOutlineListView(const char* name, const char* helpText);
 	BTextView* AddTextView(const char* name, const char* helpText, int32 command);
+	// A date picker of day, month and year pop-ups (LumoDatePups.cpp).
+	LumoDatePups* AddDatePups(const char* label, const char* name, const char* helpText,
+	                          int32 command);
+	// Turns every child of the current open box into a tab of a new tab
+	// view, which it returns (LumoTabView.cpp).
+	LumoTabView* ConvertToTabview();
 
 	// Help texts shown in a LumoWindow's status line under the mouse.
 	// SetHelpText: this box only, translated. SetHelpTextOf: the view and

@@ -124,8 +124,8 @@ BButton* LumoBox::AddButton(const char* label, const char* name, const char* hel
                             int32 command)
 {
 	BMessage* message = messageWithDefaultAnd(command);
-	BButton* button = new BButton(kEmptyFrame, name, translated(label), message,
-	                              kControlResizing, kControlFlags);
+	BButton* button =
+	    new BButton(kEmptyFrame, name, translated(label), message, kControlResizing, kControlFlags);
 	AddView(button, NULL, helpText);
 	return button;
 }
@@ -134,8 +134,8 @@ BCheckBox* LumoBox::AddCheckBox(const char* label, const char* name, const char*
                                 int32 command)
 {
 	BMessage* message = messageWithDefaultAnd(command);
-	BCheckBox* box = new BCheckBox(kEmptyFrame, name, translated(label), message,
-	                               kControlResizing, kControlFlags);
+	BCheckBox* box = new BCheckBox(kEmptyFrame, name, translated(label), message, kControlResizing,
+	                               kControlFlags);
 	AddView(box, NULL, helpText);
 	return box;
 }
@@ -177,8 +177,8 @@ BPopUpMenu* LumoBox::AddPopUp(const char* label, const char* name, const char* h
 {
 	const char* text = translated(label);
 	BPopUpMenu* menu = new BPopUpMenu("?", true, true, B_ITEMS_IN_COLUMN);
-	BMenuField* field = new BMenuField(BRect(0, 0, 170, 0), name, text, menu, kControlResizing,
-	                                   kControlFlags);
+	BMenuField* field =
+	    new BMenuField(BRect(0, 0, 170, 0), name, text, menu, kControlResizing, kControlFlags);
 	field->SetDivider(plainWidth(text) + kDividerMargin);
 	AddView(field, NULL, helpText);
 	return menu;
@@ -187,8 +187,7 @@ BPopUpMenu* LumoBox::AddPopUp(const char* label, const char* name, const char* h
 BColorControl* LumoBox::AddColorControl(const char* name, const char* helpText, int32 command)
 {
 	BMessage* message = messageWithDefaultAnd(command);
-	BColorControl* control =
-	    new BColorControl(BPoint(0, 0), B_CELLS_32x8, 6, name, message, false);
+	BColorControl* control = new BColorControl(BPoint(0, 0), B_CELLS_32x8, 6, name, message, false);
 	AddView(control, NULL, helpText);
 	return control;
 }
@@ -204,9 +203,8 @@ BListView* LumoBox::AddListView(const char* name, const char* helpText)
 
 BOutlineListView* LumoBox::AddOutlineListView(const char* name, const char* helpText)
 {
-	BOutlineListView* list = new BOutlineListView(BRect(0, 0, 50, 50), name,
-	                                              B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
-	                                              kListFlags);
+	BOutlineListView* list = new BOutlineListView(
+	    BRect(0, 0, 50, 50), name, B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES, kListFlags);
 	CScrollView* scroll = new CScrollView(list, B_FOLLOW_NONE);
 	AddView(static_cast<BScrollView*>(scroll), NULL, helpText);
 	return list;

@@ -371,13 +371,18 @@ void LumoWindow::storeFrame()
 	int32 size = file.HunkSize(fUniqueId);
 	if (size == static_cast<int32>(sizeof(frame))) {
 		file.OverwriteHunk(fUniqueId, &frame);
-	} else if (size < 0) {
-		if (file.Append(path.String()))
-			file.AddHunk(fUniqueId, &frame, sizeof(frame));
-	} else {
-		// A hunk of another size under our id would never load again; the
-		// file is damaged, so it starts afresh.
-		if (file.New(path.String()))
-			file.AddHunk(fUniqueId, &frame, sizeof(frame));
+		return;
 	}
+	if (size < 0 && file.Append(path.String()) && file.AddHunk(fUniqueId, &frame, sizeof(frame))) {
+		// A missing hunk and a broken hunk chain look alike; only reading
+		// the frame back tells whether the appended hunk is the one found.
+		BRect check;
+		if (file.Open(path.String()) && file.LoadHunk(fUniqueId, &check, sizeof(check)) &&
+		    memcmp(&check, &frame, sizeof(frame)) == 0)
+			return;
+	}
+	// The file is damaged (a hunk of the wrong size under our id, or a
+	// broken chain) and would never give a frame again: start it afresh.
+	if (file.New(path.String()))
+		file.AddHunk(fUniqueId, &frame, sizeof(frame));
 }

@@ -117,7 +117,7 @@ Image CaptureNow(BWindow* window)
 		window->Unlock();
 	}
 	std::vector<uint32> bits(pixels.Bits(),
-		pixels.Bits() + size_t(pixels.Width()) * size_t(pixels.Height()));
+	                         pixels.Bits() + size_t(pixels.Width()) * size_t(pixels.Height()));
 	image.SetTo(pixels.Width(), pixels.Height(), std::move(bits));
 	return image;
 }

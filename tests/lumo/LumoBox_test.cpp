@@ -22,6 +22,7 @@
 #include "LumoValueAndProportion.h"
 #include "WindowTestFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -74,10 +75,7 @@ private:
 class TestListView : public LumoListView
 {
 public:
-	TestListView()
-	    : LumoListView("list", B_FOLLOW_NONE, 0, false, true, B_FANCY_BORDER)
-	{
-	}
+	TestListView() : LumoListView("list", B_FOLLOW_NONE, 0, false, true, B_FANCY_BORDER) {}
 	status_t ArchiveState(BMessage*) const override { return B_OK; }
 	status_t UnarchiveState(const BMessage*, int32) override { return B_OK; }
 };
@@ -208,7 +206,8 @@ TEST_P(BoxLayout, PreferredSizeSumsAlongAndTakesWidestAcross)
 // one as wide as the spacing, no title none.
 TEST_P(BoxLayout, LabelDecidesBandAndMargins)
 {
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		const char* label;
 		float band;
@@ -330,8 +329,8 @@ TEST_P(BoxLayout, HiddenChildKeepsItsPlace)
 	AddStretch("a", 19, 9, 1);
 	AddStretch("b", 19, 9, 1)->Hide();
 	AddStretch("c", 19, 9, 1);
-	// 70 pixels preferred, 30 extra: 10 each.
-	ResizeBox(69 + 30, 9);
+	// 80 pixels preferred, 30 extra: 10 each.
+	ResizeBox(79 + 30, 9);
 	EXPECT_EQ(ChildFrames(fBox.get()), Line("a", Span(0, 29, 0, 9)) +
 	                                       Line("b", Span(40, 69, 0, 9)) +
 	                                       Line("c", Span(80, 109, 0, 9)));
@@ -362,7 +361,8 @@ TEST_P(BoxLayout, ProportionOfChild)
 
 TEST_P(BoxLayout, ScrollViewsAre50By50AndStretch)
 {
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		BScrollView* (*make)();
 	};
@@ -398,23 +398,23 @@ TEST_P(BoxLayout, ScrollViewsAre50By50AndStretch)
 
 TEST_P(BoxLayout, InterfaceProportionNextToBoxProportion)
 {
-	AddStretch("view", 9, 9, 2);
-	AddBox("box", 9, 9, 2);
-	// 30 preferred, 40 extra: 20 each.
-	ResizeBox(29 + 40, 9);
+	AddStretch("view", 19, 19, 2);
+	AddBox("box", 19, 19, 2);
+	// 50 preferred, 40 extra: 20 each.
+	ResizeBox(49 + 40, 19);
 	EXPECT_EQ(ChildFrames(fBox.get()),
-	          Line("view", Span(0, 29, 0, 9)) + Line("box", Span(40, 69, 0, 9)));
+	          Line("view", Span(0, 39, 0, 19)) + Line("box", Span(50, 89, 0, 19)));
 }
 
 TEST_P(BoxLayout, SpacingChangeSeenAfterChildrenChanged)
 {
-	AddLeaf("a", 19, 9);
-	AddLeaf("b", 19, 9);
-	EXPECT_EQ(PreferredOf(fBox.get()), Preferred(49, 9));
+	AddLeaf("a", 19, 29);
+	AddLeaf("b", 19, 29);
+	EXPECT_EQ(PreferredOf(fBox.get()), Preferred(49, 29));
 	fBox->SetSpacingPixels(4);
-	EXPECT_EQ(PreferredOf(fBox.get()), Preferred(49, 9));
+	EXPECT_EQ(PreferredOf(fBox.get()), Preferred(49, 29));
 	fBox->ChildrenChanged();
-	EXPECT_EQ(PreferredOf(fBox.get()), Preferred(43, 9));
+	EXPECT_EQ(PreferredOf(fBox.get()), Preferred(43, 29));
 }
 
 TEST_P(BoxLayout, LayoutFollowsFrameResized)
@@ -491,8 +491,7 @@ TEST(LumoBoxTest, SetEnabledReachesControlsMenuFieldsAndNestedBoxes)
 	LumoBox* nested = root->OpenVerticalBox(NULL, 0, NULL);
 	CountingControl* nestedControl = new CountingControl("nested");
 	nested->AddChild(nestedControl);
-	BMenuField* field =
-	    new BMenuField(BRect(0, 0, 100, 20), "field", "Field", new BMenu("menu"));
+	BMenuField* field = new BMenuField(BRect(0, 0, 100, 20), "field", "Field", new BMenu("menu"));
 	nested->AddChild(field);
 	BStringView* text = new BStringView(BRect(0, 0, 10, 10), "text", "t");
 	nested->AddChild(text);

@@ -219,8 +219,9 @@ BMessage everyType()
 TEST(MessageFieldsTest, KeepFirstAddedOrderThroughRemovalsAtEverySize)
 {
 	// Small messages are searched linearly, larger ones through a hash
-	// table; both must keep order and find every name after removals.
-	for (int32 count : {5, 50, 20000}) {
+	// table; both must keep order and find every name after removals. At
+	// the largest size some names share their full hash value.
+	for (int32 count : {5, 50, 200000}) {
 		SCOPED_TRACE(count);
 		BMessage message;
 		for (int32 i = 0; i < count; i++)

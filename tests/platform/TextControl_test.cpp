@@ -56,7 +56,7 @@ class KeyNotingControl : public BTextControl
 {
 public:
 	KeyNotingControl(BRect frame, const char* name)
-		: BTextControl(frame, name, "Name:", "", new BMessage(kInvoked))
+	    : BTextControl(frame, name, "Name:", "", new BMessage(kInvoked))
 	{
 	}
 
@@ -65,7 +65,7 @@ public:
 		BMessage* current = Window()->CurrentMessage();
 		int8 byte = 0;
 		if (message == NULL && current != NULL && current->what == B_KEY_DOWN &&
-			current->FindInt8("byte", &byte) == B_OK)
+		    current->FindInt8("byte", &byte) == B_OK)
 			invokingBytes.push_back(byte);
 		return BTextControl::Invoke(message);
 	}
@@ -84,7 +84,7 @@ protected:
 		fWindow = new BWindow(BRect(100, 100, 399, 199), "text control test", B_TITLED_WINDOW, 0);
 		fFirst = new KeyNotingControl(BRect(10, 10, 249, 30), "first");
 		fSecond = new BTextControl(BRect(10, 40, 249, 60), "second", "Second:", "two",
-			new BMessage(kInvoked));
+		                           new BMessage(kInvoked));
 		fWindow->AddChild(fFirst);
 		fWindow->AddChild(fSecond);
 		fFirst->SetTarget(fCollector);
@@ -247,10 +247,16 @@ TEST_F(TextControlTest, PreferredSizeFollowsLabelAndFont)
 	shortLabel.GetPreferredSize(&shortWidth, &shortHeight);
 	longLabel.GetPreferredSize(&longWidth, &longHeight);
 	float labelDifference = ceilf(be_plain_font->StringWidth("A much longer label")) -
-							ceilf(be_plain_font->StringWidth("Id"));
+	                        ceilf(be_plain_font->StringWidth("Id"));
 	EXPECT_FLOAT_EQ(longWidth - shortWidth, labelDifference);
 	EXPECT_GT(shortWidth, be_plain_font->StringWidth("Id") + 40);
 	EXPECT_FLOAT_EQ(shortHeight, longHeight);
+	// A new label (a translation, say) moves a divider nobody set.
+	BTextControl relabelled(BRect(0, 0, -1, -1), "c", "Id", "", NULL);
+	relabelled.SetLabel("A much longer label");
+	float relabelledWidth;
+	relabelled.GetPreferredSize(&relabelledWidth, NULL);
+	EXPECT_FLOAT_EQ(relabelledWidth, longWidth);
 
 	font_height fh;
 	be_plain_font->GetHeight(&fh);

@@ -26,10 +26,7 @@ const uint32 kModified = 'modf';
 class CollectingWindow : public BWindow
 {
 public:
-	CollectingWindow()
-		: BWindow(BRect(100, 100, 419, 279), "text view test", B_TITLED_WINDOW, 0)
-	{
-	}
+	CollectingWindow() : BWindow(BRect(100, 100, 419, 279), "text view test", B_TITLED_WINDOW, 0) {}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -57,8 +54,8 @@ class HookedTextView : public BTextView
 {
 public:
 	HookedTextView(BRect frame)
-		: BTextView(frame, "hooked", frame.OffsetToCopy(0, 0).InsetByCopy(2, 2), B_FOLLOW_NONE,
-			  B_WILL_DRAW | B_NAVIGABLE)
+	    : BTextView(frame, "hooked", frame.OffsetToCopy(0, 0).InsetByCopy(2, 2), B_FOLLOW_NONE,
+	                B_WILL_DRAW | B_NAVIGABLE)
 	{
 	}
 
@@ -66,7 +63,7 @@ public:
 
 protected:
 	void InsertText(const char* text, int32 length, int32 offset,
-		const text_run_array* runs) override
+	                const text_run_array* runs) override
 	{
 		std::string inserted(text, size_t(length));
 		calls.push_back("insert \"" + inserted + "\" at " + std::to_string(offset));
@@ -102,8 +99,8 @@ protected:
 
 	virtual BTextView* MakeView()
 	{
-		return new BTextView(BRect(10, 10, 209, 109), "text", BRect(2, 2, 197, 97),
-			B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE);
+		return new BTextView(BRect(10, 10, 209, 109), "text", BRect(2, 2, 197, 97), B_FOLLOW_NONE,
+		                     B_WILL_DRAW | B_NAVIGABLE);
 	}
 
 	void Prepare(const char* text, int32 start, int32 end)
@@ -143,12 +140,14 @@ protected:
 	BTextView* fView = NULL;
 };
 
-struct Key {
+struct Key
+{
 	uint32 key;
 	uint32 modifiers;
 };
 
-struct KeyCase {
+struct KeyCase
+{
 	const char* name;
 	const char* text;
 	int32 start;
@@ -160,41 +159,94 @@ struct KeyCase {
 };
 
 const KeyCase kKeyCases[] = {
-	{"TypeAtCaret", "helo", 3, 3, {{'l', 0}}, "hello", 4, 4},
-	{"TypeReplacesSelection", "hello world", 0, 5, {{'J', B_SHIFT_KEY}}, "J world", 1, 1},
-	{"TypeTwoByteCharacter", "ab", 1, 1, {{0xe9, 0}}, "a\xc3\xa9" "b", 3, 3},
-	{"BackspaceDeletesPrevious", "abc", 3, 3, {{B_BACKSPACE, 0}}, "ab", 2, 2},
-	{"BackspaceAtStartKeepsText", "abc", 0, 0, {{B_BACKSPACE, 0}}, "abc", 0, 0},
-	{"BackspaceRemovesWholeCharacter", "a\xc3\xa9", 3, 3, {{B_BACKSPACE, 0}}, "a", 1, 1},
-	{"BackspaceRemovesSelection", "abcdef", 1, 4, {{B_BACKSPACE, 0}}, "aef", 1, 1},
-	{"DeleteRemovesNext", "abc", 1, 1, {{B_DELETE, 0}}, "ac", 1, 1},
-	{"DeleteAtEndKeepsText", "abc", 3, 3, {{B_DELETE, 0}}, "abc", 3, 3},
-	{"LeftSkipsWholeCharacter", "a\xc3\xa9" "b", 3, 3, {{B_LEFT_ARROW, 0}}, "a\xc3\xa9" "b", 1, 1},
-	{"RightSkipsWholeCharacter", "a\xc3\xa9" "b", 1, 1, {{B_RIGHT_ARROW, 0}}, "a\xc3\xa9" "b", 3,
-		3},
-	{"LeftCollapsesSelectionAtStart", "abcdef", 2, 4, {{B_LEFT_ARROW, 0}}, "abcdef", 2, 2},
-	{"RightCollapsesSelectionAtEnd", "abcdef", 2, 4, {{B_RIGHT_ARROW, 0}}, "abcdef", 4, 4},
-	{"ShiftRightExtends", "abc", 0, 0, {{B_RIGHT_ARROW, B_SHIFT_KEY}, {B_RIGHT_ARROW, B_SHIFT_KEY}},
-		"abc", 0, 2},
-	{"ShiftLeftThenRightShrinksBack", "abc", 3, 3,
-		{{B_LEFT_ARROW, B_SHIFT_KEY}, {B_LEFT_ARROW, B_SHIFT_KEY}, {B_RIGHT_ARROW, B_SHIFT_KEY}},
-		"abc", 2, 3},
-	{"HomeGoesToLineStart", "one\ntwo", 6, 6, {{B_HOME, 0}}, "one\ntwo", 4, 4},
-	{"EndGoesToLineEnd", "one\ntwo\nthree", 4, 4, {{B_END, 0}}, "one\ntwo\nthree", 7, 7},
-	{"ShiftEndSelectsRestOfLine", "one\ntwo", 1, 1, {{B_END, B_SHIFT_KEY}}, "one\ntwo", 1, 3},
-	{"UpKeepsColumn", "abcd\nabcd", 7, 7, {{B_UP_ARROW, 0}}, "abcd\nabcd", 2, 2},
-	{"DownThroughShortLineKeepsColumn", "abcd\na\nabcd", 3, 3,
-		{{B_DOWN_ARROW, 0}, {B_DOWN_ARROW, 0}}, "abcd\na\nabcd", 10, 10},
-	{"DownOnLastLineGoesToEnd", "ab\ncd", 4, 4, {{B_DOWN_ARROW, 0}}, "ab\ncd", 5, 5},
-	{"UpOnFirstLineGoesToStart", "abcd", 2, 2, {{B_UP_ARROW, 0}}, "abcd", 0, 0},
-	{"EnterInsertsNewline", "ab", 1, 1, {{B_ENTER, 0}}, "a\nb", 2, 2},
-	{"CommandASelectsAll", "abc", 1, 1, {{'a', B_COMMAND_KEY}}, "abc", 0, 3},
-	{"CommandLetterWithoutShortcutTypesNothing", "abc", 1, 1, {{'k', B_COMMAND_KEY}}, "abc", 1,
-		1},
-	{"CutThenPasteAtEnd", "abc def", 0, 3,
-		{{'x', B_COMMAND_KEY}, {B_END, 0}, {'v', B_COMMAND_KEY}}, " defabc", 7, 7},
-	{"CopyKeepsText", "abc", 0, 2, {{'c', B_COMMAND_KEY}, {B_END, 0}, {'v', B_COMMAND_KEY}},
-		"abcab", 5, 5},
+    {"TypeAtCaret", "helo", 3, 3, {{'l', 0}}, "hello", 4, 4},
+    {"TypeReplacesSelection", "hello world", 0, 5, {{'J', B_SHIFT_KEY}}, "J world", 1, 1},
+    {"TypeTwoByteCharacter",
+     "ab",
+     1,
+     1,
+     {{0xe9, 0}},
+     "a\xc3\xa9"
+     "b",
+     3,
+     3},
+    {"BackspaceDeletesPrevious", "abc", 3, 3, {{B_BACKSPACE, 0}}, "ab", 2, 2},
+    {"BackspaceAtStartKeepsText", "abc", 0, 0, {{B_BACKSPACE, 0}}, "abc", 0, 0},
+    {"BackspaceRemovesWholeCharacter", "a\xc3\xa9", 3, 3, {{B_BACKSPACE, 0}}, "a", 1, 1},
+    {"BackspaceRemovesSelection", "abcdef", 1, 4, {{B_BACKSPACE, 0}}, "aef", 1, 1},
+    {"DeleteRemovesNext", "abc", 1, 1, {{B_DELETE, 0}}, "ac", 1, 1},
+    {"DeleteAtEndKeepsText", "abc", 3, 3, {{B_DELETE, 0}}, "abc", 3, 3},
+    {"LeftSkipsWholeCharacter",
+     "a\xc3\xa9"
+     "b",
+     3,
+     3,
+     {{B_LEFT_ARROW, 0}},
+     "a\xc3\xa9"
+     "b",
+     1,
+     1},
+    {"RightSkipsWholeCharacter",
+     "a\xc3\xa9"
+     "b",
+     1,
+     1,
+     {{B_RIGHT_ARROW, 0}},
+     "a\xc3\xa9"
+     "b",
+     3,
+     3},
+    {"LeftCollapsesSelectionAtStart", "abcdef", 2, 4, {{B_LEFT_ARROW, 0}}, "abcdef", 2, 2},
+    {"RightCollapsesSelectionAtEnd", "abcdef", 2, 4, {{B_RIGHT_ARROW, 0}}, "abcdef", 4, 4},
+    {"ShiftRightExtends",
+     "abc",
+     0,
+     0,
+     {{B_RIGHT_ARROW, B_SHIFT_KEY}, {B_RIGHT_ARROW, B_SHIFT_KEY}},
+     "abc",
+     0,
+     2},
+    {"ShiftLeftThenRightShrinksBack",
+     "abc",
+     3,
+     3,
+     {{B_LEFT_ARROW, B_SHIFT_KEY}, {B_LEFT_ARROW, B_SHIFT_KEY}, {B_RIGHT_ARROW, B_SHIFT_KEY}},
+     "abc",
+     2,
+     3},
+    {"HomeGoesToLineStart", "one\ntwo", 6, 6, {{B_HOME, 0}}, "one\ntwo", 4, 4},
+    {"EndGoesToLineEnd", "one\ntwo\nthree", 4, 4, {{B_END, 0}}, "one\ntwo\nthree", 7, 7},
+    {"ShiftEndSelectsRestOfLine", "one\ntwo", 1, 1, {{B_END, B_SHIFT_KEY}}, "one\ntwo", 1, 3},
+    {"UpKeepsColumn", "abcd\nabcd", 7, 7, {{B_UP_ARROW, 0}}, "abcd\nabcd", 2, 2},
+    {"DownThroughShortLineKeepsColumn",
+     "abcd\na\nabcd",
+     3,
+     3,
+     {{B_DOWN_ARROW, 0}, {B_DOWN_ARROW, 0}},
+     "abcd\na\nabcd",
+     10,
+     10},
+    {"DownOnLastLineGoesToEnd", "ab\ncd", 4, 4, {{B_DOWN_ARROW, 0}}, "ab\ncd", 5, 5},
+    {"UpOnFirstLineGoesToStart", "abcd", 2, 2, {{B_UP_ARROW, 0}}, "abcd", 0, 0},
+    {"EnterInsertsNewline", "ab", 1, 1, {{B_ENTER, 0}}, "a\nb", 2, 2},
+    {"CommandASelectsAll", "abc", 1, 1, {{'a', B_COMMAND_KEY}}, "abc", 0, 3},
+    {"CommandLetterWithoutShortcutTypesNothing", "abc", 1, 1, {{'k', B_COMMAND_KEY}}, "abc", 1, 1},
+    {"CutThenPasteAtEnd",
+     "abc def",
+     0,
+     3,
+     {{'x', B_COMMAND_KEY}, {B_END, 0}, {'v', B_COMMAND_KEY}},
+     " defabc",
+     7,
+     7},
+    {"CopyKeepsText",
+     "abc",
+     0,
+     2,
+     {{'c', B_COMMAND_KEY}, {B_END, 0}, {'v', B_COMMAND_KEY}},
+     "abcab",
+     5,
+     5},
 };
 
 class TextViewKeys : public TextViewTest, public ::testing::WithParamInterface<KeyCase>
@@ -218,15 +270,20 @@ TEST_P(TextViewKeys, EditsAsTheKeysSay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TextViewKeys, ::testing::ValuesIn(kKeyCases),
-	[](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+	                         return info.param.name;
+                         });
 
 TEST_F(TextViewTest, TypedStringArrivesWhole)
 {
 	Prepare("", 0, 0);
-	TypeString(fWindow, "Hello, World! \xc3\xbc" "ber");
+	TypeString(fWindow, "Hello, World! \xc3\xbc"
+	                    "ber");
 	ASSERT_TRUE(WaitForIdle());
-	EXPECT_EQ(Text(), "Hello, World! \xc3\xbc" "ber");
-	EXPECT_EQ(Selection().first, int32(strlen("Hello, World! \xc3\xbc" "ber")));
+	EXPECT_EQ(Text(), "Hello, World! \xc3\xbc"
+	                  "ber");
+	EXPECT_EQ(Selection().first, int32(strlen("Hello, World! \xc3\xbc"
+	                                          "ber")));
 }
 
 TEST_F(TextViewTest, LimitsApplyToTyping)
@@ -396,8 +453,8 @@ TEST_F(HookedTextViewTest, EveryChangeGoesThroughTheHooks)
 	ASSERT_TRUE(WaitForIdle());
 	BAutolock lock(fWindow);
 	EXPECT_STREQ(fView->Text(), "ab");
-	const std::vector<std::string> expected = {
-		"insert \"ab\" at 0", "insert \"c\" at 2", "insert \"1\" at 3", "delete 2-3"};
+	const std::vector<std::string> expected = {"insert \"ab\" at 0", "insert \"c\" at 2",
+	                                           "insert \"1\" at 3", "delete 2-3"};
 	EXPECT_EQ(Hooked()->calls, expected);
 }
 
@@ -430,5 +487,5 @@ TEST_F(TextViewTest, CaretAndSelectionShowOnlyWithFocus)
 	EXPECT_LT(selected.CountPixels(white, line), typed.CountPixels(white, line) / 2);
 	BRect pastText(floorf(end.x) + 4, start.y - 4, floorf(end.x) + 30, start.y + 4);
 	EXPECT_EQ(selected.CountPixels(white, pastText),
-		(pastText.IntegerWidth() + 1) * (pastText.IntegerHeight() + 1));
+	          (pastText.IntegerWidth() + 1) * (pastText.IntegerHeight() + 1));
 }

@@ -11,7 +11,8 @@ class AlertView;
 struct AlertAnswer;
 } // namespace BPrivate
 
-enum alert_type {
+enum alert_type
+{
 	B_EMPTY_ALERT = 0,
 	B_INFO_ALERT,
 	B_IDEA_ALERT,
@@ -19,7 +20,8 @@ enum alert_type {
 	B_STOP_ALERT
 };
 
-enum button_spacing {
+enum button_spacing
+{
 	B_EVEN_SPACING = 0,
 	B_OFFSET_SPACING
 };
@@ -42,11 +44,11 @@ class BAlert : public BWindow
 {
 public:
 	BAlert(const char* title, const char* text, const char* button0Label,
-		const char* button1Label = NULL, const char* button2Label = NULL,
-		button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
-	BAlert(const char* title, const char* text, const char* button0Label,
-		const char* button1Label, const char* button2Label, button_width width,
-		button_spacing spacing, alert_type type = B_INFO_ALERT);
+	       const char* button1Label = NULL, const char* button2Label = NULL,
+	       button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
+	BAlert(const char* title, const char* text, const char* button0Label, const char* button1Label,
+	       const char* button2Label, button_width width, button_spacing spacing,
+	       alert_type type = B_INFO_ALERT);
 	virtual ~BAlert();
 
 	void SetShortcut(int32 index, char key);
@@ -69,7 +71,8 @@ public:
 
 private:
 	void _InitData(const char* text, const char* button0Label, const char* button1Label,
-		const char* button2Label, button_width width, button_spacing spacing, alert_type type);
+	               const char* button2Label, button_width width, button_spacing spacing,
+	               alert_type type);
 	void _Layout();
 	// The button a program without a way to ask takes.
 	int32 _FallbackIndex() const;

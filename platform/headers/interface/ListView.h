@@ -175,6 +175,7 @@ private:
 	void _SelectionChangedNotify();
 	void _MoveCaret(int32 index, bool extend);
 	int32 _Modifiers() const;
+	BScrollView* _ScrollView() const;
 	void _UpdateScrollBar();
 	float _MaxScroll() const;
 	bool _ShowsFocus() const;

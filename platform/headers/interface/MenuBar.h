@@ -60,7 +60,8 @@ private:
 	// Opens the submenu of the title at `index`, closing another one that is
 	// open; with `select` its marked (or first) item is highlighted.
 	void _OpenTitle(int32 index, bool select);
-	void _CloseMenus();
+	// `aborted`: the bar is going away, so nothing gets the activation back.
+	void _CloseMenus(bool aborted);
 	void _SessionEnded();
 	void _Step(int32 direction);
 	void _FitToWindow();

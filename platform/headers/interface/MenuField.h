@@ -97,4 +97,5 @@ private:
 	bool fEnabled;
 	bool fFixedSize;
 	bool fShowMarker;
+	bool fNavigableWhenEnabled;
 };

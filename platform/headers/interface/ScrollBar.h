@@ -19,7 +19,7 @@ class BScrollBar : public BView
 {
 public:
 	BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
-		orientation direction);
+	           orientation direction);
 	virtual ~BScrollBar();
 
 	virtual void AttachedToWindow();
@@ -55,7 +55,15 @@ public:
 private:
 	friend class BTextView;
 
-	enum Part { kNoPart, kArrowBack, kArrowForward, kTroughBack, kTroughForward, kKnob };
+	enum Part
+	{
+		kNoPart,
+		kArrowBack,
+		kArrowForward,
+		kTroughBack,
+		kTroughForward,
+		kKnob
+	};
 
 	// Called by views that scroll themselves, so their bars follow.
 	static void _TargetScrolled(BView* target);
@@ -63,6 +71,8 @@ private:
 	static BScrollBar* _BarOf(const BView* target, orientation direction);
 
 	void _SetTargetOnly(BView* target);
+	// Takes the value from where the target is scrolled to now.
+	void _SyncFromTarget();
 	float _Length() const;
 	float _ArrowSize() const;
 	// Along the axis, in view coordinates.

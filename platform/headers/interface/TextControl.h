@@ -19,8 +19,8 @@ class BTextControl : public BControl
 {
 public:
 	BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
-		BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	             BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	             uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
 	virtual ~BTextControl();
 
 	virtual void AttachedToWindow();
@@ -41,7 +41,8 @@ public:
 
 	virtual void SetAlignment(alignment forLabel, alignment forText);
 	void GetAlignment(alignment* forLabel, alignment* forText) const;
-	// The x, in the control's coordinates, where the field begins.
+	// The x, in the control's coordinates, where the field begins. Until it
+	// is set, it follows the label's width.
 	virtual void SetDivider(float position);
 	float Divider() const;
 
@@ -71,4 +72,5 @@ private:
 	BMessage* fModificationMessage;
 	alignment fLabelAlignment;
 	float fDivider;
+	bool fDividerSet;
 };

@@ -9,13 +9,15 @@
 class BClipboard;
 class BMessage;
 
-struct text_run {
+struct text_run
+{
 	int32 offset;
 	BFont font;
 	rgb_color color;
 };
 
-struct text_run_array {
+struct text_run_array
+{
 	int32 count;
 	text_run runs[1];
 };
@@ -44,7 +46,7 @@ class BTextView : public BView
 public:
 	BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);
 	BTextView(BRect frame, const char* name, BRect textRect, const BFont* initialFont,
-		const rgb_color* initialColor, uint32 resizingMode, uint32 flags);
+	          const rgb_color* initialColor, uint32 resizingMode, uint32 flags);
 	virtual ~BTextView();
 
 	virtual void AttachedToWindow();
@@ -105,10 +107,10 @@ public:
 	void GetSelection(int32* startOffset, int32* endOffset) const;
 
 	void SetFontAndColor(const BFont* font, uint32 mode = B_FONT_ALL,
-		const rgb_color* color = NULL);
+	                     const rgb_color* color = NULL);
 	void GetFontAndColor(int32 offset, BFont* font, rgb_color* color = NULL) const;
 	void GetFontAndColor(BFont* font, uint32* mode, rgb_color* color = NULL,
-		bool* sameColor = NULL) const;
+	                     bool* sameColor = NULL) const;
 
 	// Lines are numbered from 0. LineAt(point) takes view coordinates.
 	int32 LineAt(int32 offset) const;
@@ -132,8 +134,6 @@ public:
 	// Kept for source compatibility: the text has one style.
 	void SetStylable(bool stylable);
 	bool IsStylable() const;
-	void SetTabWidth(float width);
-	float TabWidth() const;
 	void MakeSelectable(bool selectable = true);
 	bool IsSelectable() const;
 	void MakeEditable(bool editable = true);
@@ -161,11 +161,12 @@ protected:
 	// The hooks that change the text; overrides call the base version to
 	// make the change happen.
 	virtual void InsertText(const char* text, int32 length, int32 offset,
-		const text_run_array* runs);
+	                        const text_run_array* runs);
 	virtual void DeleteText(int32 fromOffset, int32 toOffset);
 
 private:
-	struct Line {
+	struct Line
+	{
 		int32 offset;
 		float width;
 	};
@@ -219,7 +220,6 @@ private:
 	bool fStylable;
 	bool fAutoindent;
 	alignment fAlignment;
-	float fTabWidth;
 	int32 fMaxBytes;
 	std::vector<uint32> fDisallowed;
 	BMessage* fModificationMessage;

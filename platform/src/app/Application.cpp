@@ -1,6 +1,7 @@
 #include <Application.h>
 
 #include "LooperRegistry.h"
+#include "render/FontEngine.h"
 #include "MessageDelivery.h"
 
 #include <Message.h>
@@ -132,6 +133,9 @@ void BApplication::_Init(const char* signature, status_t* error)
 		BPrivate::setApplicationMessenger(be_app_messenger);
 		fAppData->isBeApp = true;
 	}
+	// Every application shows text: a missing system font is reported now,
+	// at start-up, rather than at the first label drawn.
+	BPrivate::FontEngine::InitSystemFonts();
 	if (error != NULL)
 		*error = fInitError;
 }

@@ -410,7 +410,9 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 	if (type == B_ANY_TYPE)
 		return B_BAD_TYPE;
 
-	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
+	uint32 hash = MessageFields::HashName(name);
+	int32 index = fFields != NULL ? fFields->IndexOf(name, hash) : -1;
+	MessageField* field = index >= 0 ? fFields->FieldAt(index) : NULL;
 	if (field != NULL && field->Type() != type)
 		return B_BAD_TYPE;
 	// A nested message is checked at the depth it will have here.
@@ -423,7 +425,7 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 		if (fFields == NULL)
 			fFields = new MessageFields;
 		if (field == NULL) {
-			field = fFields->Add(name, type, isFixedSize);
+			field = fFields->Add(name, hash, type, isFixedSize);
 			created = true;
 			if (count > 1) {
 				int32 hint = std::min(count, kMaxCountHint);

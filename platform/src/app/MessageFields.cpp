@@ -14,6 +14,15 @@ const int32 kEmptySlot = -1;
 const size_t kMaxChunkGrowth = 64 * 1024;
 const size_t kCompactSlack = 4096;
 
+// A power of two that keeps the table at most half full.
+size_t slotCountFor(size_t fieldCount)
+{
+	size_t slotCount = 16;
+	while (slotCount < fieldCount * 2)
+		slotCount *= 2;
+	return slotCount;
+}
+
 size_t alignUp(size_t value, size_t alignment)
 {
 	return (value + alignment - 1) & ~(alignment - 1);
@@ -69,24 +78,25 @@ void ValueStore::_NewChunk(size_t capacity)
 
 // #pragma mark - MessageField
 
-MessageField::MessageField(std::string_view name, size_t hash, type_code type, bool fixedSize)
-    : fName(name), fHash(hash), fType(type), fFixedSize(fixedSize), fLive(0), fWasted(0)
+MessageField::MessageField(std::string_view name, uint32 hash, type_code type, bool fixedSize)
+    : fName(name), fHash(hash), fType(type), fFixedSize(fixedSize), fCount(0), fFirst{NULL, 0, 0},
+      fLive(0), fWasted(0)
 {
 }
 
 MessageField::MessageField(const MessageField& other)
     : fName(other.fName), fHash(other.fHash), fType(other.fType), fFixedSize(other.fFixedSize),
-      fLive(0), fWasted(0)
+      fCount(0), fFirst{NULL, 0, 0}, fLive(0), fWasted(0)
 {
 	size_t bytes = 0;
-	for (const FieldValue& value : other.fValues)
-		bytes = alignUp(bytes, _Alignment(value.size)) + value.size;
-	ReserveValues(other.CountValues(), bytes);
-	for (const FieldValue& value : other.fValues)
-		Append(value.data, value.size);
+	for (int32 i = 0; i < other.fCount; i++)
+		bytes = alignUp(bytes, _Alignment(other.ValueAt(i).size)) + other.ValueAt(i).size;
+	ReserveValues(other.fCount, bytes);
+	for (int32 i = 0; i < other.fCount; i++)
+		Append(other.ValueAt(i).data, other.ValueAt(i).size);
 }
 
-void MessageField::SetName(std::string_view name, size_t hash)
+void MessageField::SetName(std::string_view name, uint32 hash)
 {
 	fName.assign(name.data(), name.size());
 	fHash = hash;
@@ -94,21 +104,25 @@ void MessageField::SetName(std::string_view name, size_t hash)
 
 status_t MessageField::Append(const void* data, size_t size)
 {
-	if (fFixedSize && !fValues.empty() && size != fValues[0].size)
+	if (fFixedSize && fCount > 0 && size != fFirst.size)
 		return B_BAD_VALUE;
 	if (size > UINT32_MAX)
 		return B_NO_MEMORY;
-	fValues.reserve(fValues.size() + 1);
 	char* target = fStore.Allocate(size, _Alignment(size));
 	memcpy(target, data, size);
-	fValues.push_back(FieldValue{target, (uint32)size, (uint32)size});
+	FieldValue value{target, (uint32)size, (uint32)size};
+	if (fCount == 0)
+		fFirst = value;
+	else
+		fMore.push_back(value);
+	fCount++;
 	fLive += size;
 	return B_OK;
 }
 
 status_t MessageField::ReplaceAt(int32 index, const void* data, size_t size)
 {
-	FieldValue& value = fValues[index];
+	FieldValue& value = _ValueAt(index);
 	if (fFixedSize && size != value.size)
 		return B_BAD_VALUE;
 	if (size > UINT32_MAX)
@@ -132,15 +146,23 @@ status_t MessageField::ReplaceAt(int32 index, const void* data, size_t size)
 
 void MessageField::RemoveAt(int32 index)
 {
-	fWasted += fValues[index].capacity;
-	fLive -= fValues[index].capacity;
-	fValues.erase(fValues.begin() + index);
+	const FieldValue& value = ValueAt(index);
+	fWasted += value.capacity;
+	fLive -= value.capacity;
+	if (index > 0) {
+		fMore.erase(fMore.begin() + (index - 1));
+	} else if (!fMore.empty()) {
+		fFirst = fMore.front();
+		fMore.erase(fMore.begin());
+	}
+	fCount--;
 	_CompactIfWasteful();
 }
 
 void MessageField::ReserveValues(int32 count, size_t bytes)
 {
-	fValues.reserve(fValues.size() + count);
+	if (count > 0 && fCount + count > 1)
+		fMore.reserve(fCount + count - 1);
 	fStore.Reserve(bytes);
 }
 
@@ -161,7 +183,8 @@ void MessageField::_CompactIfWasteful()
 	std::vector<char> saved;
 	saved.reserve(fLive);
 	size_t bytes = 0;
-	for (const FieldValue& value : fValues) {
+	for (int32 i = 0; i < fCount; i++) {
+		const FieldValue& value = ValueAt(i);
 		saved.insert(saved.end(), value.data, value.data + value.size);
 		bytes = alignUp(bytes, _Alignment(value.size)) + value.size;
 	}
@@ -170,7 +193,8 @@ void MessageField::_CompactIfWasteful()
 	fStore.Reserve(bytes);
 	const char* source = saved.data();
 	fLive = 0;
-	for (FieldValue& value : fValues) {
+	for (int32 i = 0; i < fCount; i++) {
+		FieldValue& value = _ValueAt(i);
 		value.data = fStore.Allocate(value.size, _Alignment(value.size));
 		memcpy(value.data, source, value.size);
 		value.capacity = value.size;
@@ -192,30 +216,29 @@ MessageFields::MessageFields(const MessageFields& other)
 		fFields.emplace_back(new MessageField(*field));
 }
 
-size_t MessageFields::HashName(std::string_view name)
+uint32 MessageFields::HashName(std::string_view name)
 {
-	return std::hash<std::string_view>()(name);
+	size_t hash = std::hash<std::string_view>()(name);
+	return (uint32)(hash ^ (hash >> 32));
 }
 
-int32 MessageFields::IndexOf(std::string_view name) const
+int32 MessageFields::IndexOf(std::string_view name, uint32 hash) const
 {
 	if (!_IsIndexed()) {
 		for (size_t i = 0; i < fFields.size(); i++) {
-			if (fFields[i]->Name() == name)
+			if (fFields[i]->Hash() == hash && fFields[i]->Name() == name)
 				return (int32)i;
 		}
 		return -1;
 	}
 
-	size_t hash = HashName(name);
 	size_t mask = fSlots.size() - 1;
 	for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-		int32 position = fSlots[slot];
-		if (position == kEmptySlot)
+		const Slot& entry = fSlots[slot];
+		if (entry.position == kEmptySlot)
 			return -1;
-		const MessageField* field = fFields[position].get();
-		if (field->Hash() == hash && field->Name() == name)
-			return position;
+		if (entry.hash == hash && fFields[entry.position]->Name() == name)
+			return entry.position;
 	}
 }
 
@@ -225,28 +248,21 @@ MessageField* MessageFields::Find(std::string_view name) const
 	return index >= 0 ? fFields[index].get() : NULL;
 }
 
-MessageField* MessageFields::Add(std::string_view name, type_code type, bool fixedSize)
+MessageField* MessageFields::Add(std::string_view name, uint32 hash, type_code type, bool fixedSize)
 {
-	fFields.emplace_back(new MessageField(name, HashName(name), type, fixedSize));
+	fFields.emplace_back(new MessageField(name, hash, type, fixedSize));
 	int32 position = (int32)fFields.size() - 1;
 
 	if (!_IsIndexed()) {
 		if (fFields.size() > (size_t)kLinearLimit)
-			_BuildIndex();
+			_BuildIndex(fFields.size());
 		return fFields.back().get();
 	}
 
 	if (fFields.size() * 2 > fSlots.size())
 		_Rehash(fSlots.size() * 2);
-	else
-		_InsertSlot(position);
-
-	auto list = std::find_if(fTypes.begin(), fTypes.end(),
-	                         [type](const TypePositions& entry) { return entry.type == type; });
-	if (list == fTypes.end())
-		fTypes.push_back(TypePositions{type, {position}});
-	else
-		list->positions.push_back(position);
+	_InsertSlot(hash, position);
+	_AddPosition(type, position);
 	return fFields.back().get();
 }
 
@@ -254,15 +270,15 @@ void MessageFields::RemoveAt(int32 index)
 {
 	if (_IsIndexed()) {
 		_EraseSlot(_SlotOf(index));
-		for (int32& position : fSlots) {
-			if (position > index)
-				position--;
+		for (Slot& entry : fSlots) {
+			if (entry.position > index)
+				entry.position--;
 		}
 
 		type_code type = fFields[index]->Type();
-		for (size_t i = 0; i < fTypes.size(); i++) {
-			std::vector<int32>& positions = fTypes[i].positions;
-			if (fTypes[i].type == type)
+		for (TypePositions& entry : fTypes) {
+			std::vector<int32>& positions = entry.positions;
+			if (entry.type == type)
 				positions.erase(std::lower_bound(positions.begin(), positions.end(), index));
 			for (int32& position : positions) {
 				if (position > index)
@@ -282,18 +298,23 @@ void MessageFields::RemoveAt(int32 index)
 
 void MessageFields::Rename(int32 index, std::string_view name)
 {
-	if (!_IsIndexed()) {
-		fFields[index]->SetName(name, HashName(name));
-		return;
-	}
-	_EraseSlot(_SlotOf(index));
-	fFields[index]->SetName(name, HashName(name));
-	_InsertSlot(index);
+	uint32 hash = HashName(name);
+	if (_IsIndexed())
+		_EraseSlot(_SlotOf(index));
+	fFields[index]->SetName(name, hash);
+	if (_IsIndexed())
+		_InsertSlot(hash, index);
 }
 
 void MessageFields::Reserve(int32 fieldCount)
 {
 	fFields.reserve(fieldCount);
+	if (fieldCount <= kLinearLimit)
+		return;
+	if (!_IsIndexed())
+		_BuildIndex(fieldCount);
+	else if ((size_t)fieldCount * 2 > fSlots.size())
+		_Rehash(slotCountFor(fieldCount));
 }
 
 void MessageFields::Clear()
@@ -338,46 +359,40 @@ int32 MessageFields::IndexOfNthOfType(type_code type, int32 n) const
 	return -1;
 }
 
-void MessageFields::_BuildIndex()
+void MessageFields::_BuildIndex(size_t expectedCount)
 {
-	size_t slotCount = 16;
-	while (slotCount < fFields.size() * 2)
-		slotCount *= 2;
-	_Rehash(slotCount);
-
+	fSlots.assign(slotCountFor(expectedCount), Slot{0, kEmptySlot});
 	fTypes.clear();
 	for (size_t i = 0; i < fFields.size(); i++) {
-		type_code type = fFields[i]->Type();
-		auto list = std::find_if(fTypes.begin(), fTypes.end(),
-		                         [type](const TypePositions& entry) { return entry.type == type; });
-		if (list == fTypes.end())
-			fTypes.push_back(TypePositions{type, {(int32)i}});
-		else
-			list->positions.push_back((int32)i);
+		_InsertSlot(fFields[i]->Hash(), (int32)i);
+		_AddPosition(fFields[i]->Type(), (int32)i);
 	}
 }
 
 void MessageFields::_Rehash(size_t slotCount)
 {
-	fSlots.assign(slotCount, kEmptySlot);
-	for (size_t i = 0; i < fFields.size(); i++)
-		_InsertSlot((int32)i);
+	std::vector<Slot> old(slotCount, Slot{0, kEmptySlot});
+	old.swap(fSlots);
+	for (const Slot& entry : old) {
+		if (entry.position != kEmptySlot)
+			_InsertSlot(entry.hash, entry.position);
+	}
 }
 
-void MessageFields::_InsertSlot(int32 position)
+void MessageFields::_InsertSlot(uint32 hash, int32 position)
 {
 	size_t mask = fSlots.size() - 1;
-	size_t slot = fFields[position]->Hash() & mask;
-	while (fSlots[slot] != kEmptySlot)
+	size_t slot = hash & mask;
+	while (fSlots[slot].position != kEmptySlot)
 		slot = (slot + 1) & mask;
-	fSlots[slot] = position;
+	fSlots[slot] = Slot{hash, position};
 }
 
 size_t MessageFields::_SlotOf(int32 position) const
 {
 	size_t mask = fSlots.size() - 1;
 	size_t slot = fFields[position]->Hash() & mask;
-	while (fSlots[slot] != position)
+	while (fSlots[slot].position != position)
 		slot = (slot + 1) & mask;
 	return slot;
 }
@@ -387,17 +402,29 @@ void MessageFields::_EraseSlot(size_t slot)
 	// Backward-shift deletion keeps every probe chain unbroken without
 	// tombstones.
 	size_t mask = fSlots.size() - 1;
-	fSlots[slot] = kEmptySlot;
-	for (size_t next = (slot + 1) & mask; fSlots[next] != kEmptySlot; next = (next + 1) & mask) {
-		size_t home = fFields[fSlots[next]]->Hash() & mask;
+	fSlots[slot].position = kEmptySlot;
+	for (size_t next = (slot + 1) & mask; fSlots[next].position != kEmptySlot;
+	     next = (next + 1) & mask) {
+		size_t home = fSlots[next].hash & mask;
 		// Leave the entry if its home lies cyclically in (slot, next].
 		bool stays = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
 		if (stays)
 			continue;
 		fSlots[slot] = fSlots[next];
-		fSlots[next] = kEmptySlot;
+		fSlots[next].position = kEmptySlot;
 		slot = next;
 	}
+}
+
+void MessageFields::_AddPosition(type_code type, int32 position)
+{
+	for (TypePositions& entry : fTypes) {
+		if (entry.type == type) {
+			entry.positions.push_back(position);
+			return;
+		}
+	}
+	fTypes.push_back(TypePositions{type, {position}});
 }
 
 const MessageFields::TypePositions* MessageFields::_PositionsOf(type_code type) const

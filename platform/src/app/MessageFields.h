@@ -51,19 +51,19 @@ struct FieldValue
 class MessageField
 {
 public:
-	MessageField(std::string_view name, size_t hash, type_code type, bool fixedSize);
+	MessageField(std::string_view name, uint32 hash, type_code type, bool fixedSize);
 	// A compact deep copy.
 	MessageField(const MessageField& other);
 	MessageField& operator=(const MessageField&) = delete;
 
 	const std::string& Name() const { return fName; }
-	size_t Hash() const { return fHash; }
-	void SetName(std::string_view name, size_t hash);
+	uint32 Hash() const { return fHash; }
+	void SetName(std::string_view name, uint32 hash);
 	type_code Type() const { return fType; }
 	bool IsFixedSize() const { return fFixedSize; }
 
-	int32 CountValues() const { return (int32)fValues.size(); }
-	const FieldValue& ValueAt(int32 index) const { return fValues[index]; }
+	int32 CountValues() const { return fCount; }
+	const FieldValue& ValueAt(int32 index) const { return index == 0 ? fFirst : fMore[index - 1]; }
 
 	// Size rules only (a fixed-size field takes values of its first value's
 	// size); the caller checks the bytes themselves.
@@ -73,14 +73,19 @@ public:
 	void ReserveValues(int32 count, size_t bytes);
 
 private:
+	FieldValue& _ValueAt(int32 index) { return index == 0 ? fFirst : fMore[index - 1]; }
 	size_t _Alignment(size_t size) const;
 	void _CompactIfWasteful();
 
 	std::string fName;
-	size_t fHash;
+	uint32 fHash;
 	type_code fType;
 	bool fFixedSize;
-	std::vector<FieldValue> fValues;
+	int32 fCount;
+	// Most fields hold one value: it lives here rather than in an allocation
+	// of its own.
+	FieldValue fFirst;
+	std::vector<FieldValue> fMore;
 	ValueStore fStore;
 	// Replaced and removed values leave holes; a field compacts once the
 	// holes outweigh what is live.
@@ -100,15 +105,17 @@ public:
 
 	int32 CountFields() const { return (int32)fFields.size(); }
 	MessageField* FieldAt(int32 index) const { return fFields[index].get(); }
-	// -1 when there is no field of that name.
-	int32 IndexOf(std::string_view name) const;
+	// -1 when there is no field of that name; `hash` is its HashName().
+	int32 IndexOf(std::string_view name, uint32 hash) const;
+	int32 IndexOf(std::string_view name) const { return IndexOf(name, HashName(name)); }
 	MessageField* Find(std::string_view name) const;
 
 	// The name must not be in use.
-	MessageField* Add(std::string_view name, type_code type, bool fixedSize);
+	MessageField* Add(std::string_view name, uint32 hash, type_code type, bool fixedSize);
 	void RemoveAt(int32 index);
 	// The new name must not be in use.
 	void Rename(int32 index, std::string_view name);
+	// Room for this many fields in all, the name table included.
 	void Reserve(int32 fieldCount);
 	void Clear();
 
@@ -117,9 +124,16 @@ public:
 	// Position of the n-th field of `type` in first-added order, or -1.
 	int32 IndexOfNthOfType(type_code type, int32 n) const;
 
-	static size_t HashName(std::string_view name);
+	static uint32 HashName(std::string_view name);
 
 private:
+	// The hash is kept beside the position, so probing and rehashing need
+	// not visit the fields.
+	struct Slot
+	{
+		uint32 hash;
+		int32 position;
+	};
 	struct TypePositions
 	{
 		type_code type;
@@ -127,17 +141,18 @@ private:
 	};
 
 	bool _IsIndexed() const { return !fSlots.empty(); }
-	void _BuildIndex();
+	void _BuildIndex(size_t expectedCount);
 	void _Rehash(size_t slotCount);
-	void _InsertSlot(int32 position);
+	void _InsertSlot(uint32 hash, int32 position);
 	size_t _SlotOf(int32 position) const;
 	void _EraseSlot(size_t slot);
+	void _AddPosition(type_code type, int32 position);
 	const TypePositions* _PositionsOf(type_code type) const;
 
 	std::vector<std::unique_ptr<MessageField>> fFields;
-	// Open addressing with linear probing; each slot holds a field position
-	// or -1. Empty while the message is small.
-	std::vector<int32> fSlots;
+	// Open addressing with linear probing; a free slot has position -1.
+	// Empty while the message is small.
+	std::vector<Slot> fSlots;
 	std::vector<TypePositions> fTypes;
 };
 

@@ -184,7 +184,8 @@ status_t parseField(Reader& reader, int32 depth, MessageFields* out, NameSet* se
 	std::string_view name(reinterpret_cast<const char*>(nameBytes), nameLength - 1);
 	if (nameBytes[nameLength - 1] != '\0' || name.find('\0') != std::string_view::npos)
 		return B_BAD_DATA;
-	bool repeated = out != NULL ? out->IndexOf(name) >= 0 : !seen->insert(name).second;
+	uint32 hash = MessageFields::HashName(name);
+	bool repeated = out != NULL ? out->IndexOf(name, hash) >= 0 : !seen->insert(name).second;
 	if (repeated)
 		return B_BAD_DATA;
 
@@ -192,7 +193,7 @@ status_t parseField(Reader& reader, int32 depth, MessageFields* out, NameSet* se
 	if (!reader.ReadUInt32(count) || count == 0)
 		return B_BAD_DATA;
 	bool fixedSize = (flags & kFixedSizeFlag) != 0;
-	MessageField* field = out != NULL ? out->Add(name, type, fixedSize) : NULL;
+	MessageField* field = out != NULL ? out->Add(name, hash, type, fixedSize) : NULL;
 
 	if (fixedSize) {
 		uint32 itemSize;

@@ -41,7 +41,8 @@ const bigtime_t kRedrawInterval = 20000;
 
 std::atomic<bool> sAnsweredByTests{false};
 
-struct AlertEntry {
+struct AlertEntry
+{
 	BAlert* alert;
 	std::string title;
 	bool open;
@@ -63,7 +64,8 @@ void setAlertOpen(const BAlert* alert, bool open, const char* title = NULL)
 }
 
 // What a terminal needs to ask, copied so that the alert may go meanwhile.
-struct TerminalQuestion {
+struct TerminalQuestion
+{
 	std::string title;
 	std::string text;
 	std::vector<std::string> labels;
@@ -148,7 +150,8 @@ bool IsAlertOpen(const BAlert* alert)
 }
 
 // The answer a synchronous Go() waits for.
-struct AlertAnswer {
+struct AlertAnswer
+{
 	sem_id sem;
 	int32 index;
 };
@@ -158,7 +161,7 @@ class AlertView : public BView
 {
 public:
 	AlertView(BRect frame, alert_type type)
-		: BView(frame, "_alert_view_", B_FOLLOW_ALL, B_WILL_DRAW), fType(type)
+	    : BView(frame, "_alert_view_", B_FOLLOW_ALL, B_WILL_DRAW), fType(type)
 	{
 		SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	}
@@ -192,10 +195,10 @@ public:
 		case B_WARNING_ALERT:
 			SetHighColor(make_color(250, 200, 0));
 			FillTriangle(BPoint((icon.left + icon.right) / 2, icon.top), icon.LeftBottom(),
-				icon.RightBottom());
+			             icon.RightBottom());
 			SetHighColor(outline);
 			StrokeTriangle(BPoint((icon.left + icon.right) / 2, icon.top), icon.LeftBottom(),
-				icon.RightBottom());
+			               icon.RightBottom());
 			markColor = outline;
 			break;
 		default:
@@ -225,26 +228,28 @@ private:
 using BPrivate::AlertAnswer;
 
 BAlert::BAlert(const char* title, const char* text, const char* button0Label,
-	const char* button1Label, const char* button2Label, button_width width, alert_type type)
-	: BWindow(BRect(0, 0, kMinWindowWidth, 100), title != NULL ? title : "", B_MODAL_WINDOW,
-		  B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
-			  B_ASYNCHRONOUS_CONTROLS)
+               const char* button1Label, const char* button2Label, button_width width,
+               alert_type type)
+    : BWindow(BRect(0, 0, kMinWindowWidth, 100), title != NULL ? title : "", B_MODAL_WINDOW,
+              B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
+                  B_ASYNCHRONOUS_CONTROLS)
 {
 	_InitData(text, button0Label, button1Label, button2Label, width, B_EVEN_SPACING, type);
 }
 
 BAlert::BAlert(const char* title, const char* text, const char* button0Label,
-	const char* button1Label, const char* button2Label, button_width width,
-	button_spacing spacing, alert_type type)
-	: BWindow(BRect(0, 0, kMinWindowWidth, 100), title != NULL ? title : "", B_MODAL_WINDOW,
-		  B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
-			  B_ASYNCHRONOUS_CONTROLS)
+               const char* button1Label, const char* button2Label, button_width width,
+               button_spacing spacing, alert_type type)
+    : BWindow(BRect(0, 0, kMinWindowWidth, 100), title != NULL ? title : "", B_MODAL_WINDOW,
+              B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
+                  B_ASYNCHRONOUS_CONTROLS)
 {
 	_InitData(text, button0Label, button1Label, button2Label, width, spacing, type);
 }
 
 void BAlert::_InitData(const char* text, const char* button0Label, const char* button1Label,
-	const char* button2Label, button_width width, button_spacing spacing, alert_type type)
+                       const char* button2Label, button_width width, button_spacing spacing,
+                       alert_type type)
 {
 	fButtonWidth = width;
 	fButtonSpacing = spacing;
@@ -265,8 +270,9 @@ void BAlert::_InitData(const char* text, const char* button0Label, const char* b
 	fView = new BPrivate::AlertView(Bounds(), type);
 	AddChild(fView);
 
-	fTextView = new BTextView(BRect(0, 0, kTextWidth - 1, 20), "_tv_",
-		BRect(0, 0, kTextWidth - 1, 20), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+	fTextView =
+	    new BTextView(BRect(0, 0, kTextWidth - 1, 20), "_tv_", BRect(0, 0, kTextWidth - 1, 20),
+	                  B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
 	fTextView->MakeEditable(false);
 	fTextView->MakeSelectable(false);
 	fTextView->SetWordWrap(true);
@@ -285,7 +291,7 @@ void BAlert::_InitData(const char* text, const char* button0Label, const char* b
 		char name[16];
 		snprintf(name, sizeof(name), "_b%d_", int(i));
 		fButtons[i] = new BButton(BRect(0, 0, 74, 23), name, labels[i], message,
-			B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+		                          B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 		fView->AddChild(fButtons[i]);
 		fButtons[i]->SetTarget(this);
 		fButtonCount++;
@@ -306,8 +312,8 @@ BAlert::~BAlert()
 	delete fInvoker;
 	std::lock_guard<std::mutex> guard(sAlertsLock);
 	sAlerts.erase(std::remove_if(sAlerts.begin(), sAlerts.end(),
-					  [this](const AlertEntry& entry) { return entry.alert == this; }),
-		sAlerts.end());
+	                             [this](const AlertEntry& entry) { return entry.alert == this; }),
+	              sAlerts.end());
 }
 
 // #pragma mark - Layout
@@ -327,8 +333,8 @@ void BAlert::_Layout()
 		fButtons[i]->GetPreferredSize(&widths[i], &heights[i]);
 		if (fButtonWidth == B_WIDTH_FROM_LABEL) {
 			float extra = fButtons[i]->IsDefault() ? 6 : 0;
-			widths[i] = ceilf(fButtons[i]->StringWidth(fButtons[i]->Label())) + kLabelPadding +
-						extra;
+			widths[i] =
+			    ceilf(fButtons[i]->StringWidth(fButtons[i]->Label())) + kLabelPadding + extra;
 		}
 		widest = std::max(widest, widths[i]);
 		rowHeight = std::max(rowHeight, heights[i]);
@@ -342,8 +348,9 @@ void BAlert::_Layout()
 
 	// 2. The window: wide enough for the text column and the buttons.
 	float width = std::max(kMinWindowWidth, textLeft + kTextWidth + kMargin);
-	width = std::max(width, textLeft + buttonsWidth + kMargin + (fButtonSpacing ==
-		B_OFFSET_SPACING && fButtonCount > 1 ? 2 * kButtonGap : 0));
+	width = std::max(
+	    width, textLeft + buttonsWidth + kMargin +
+	               (fButtonSpacing == B_OFFSET_SPACING && fButtonCount > 1 ? 2 * kButtonGap : 0));
 	float textWidth = width - textLeft - kMargin;
 	fTextView->MoveTo(textLeft, kMargin);
 	fTextView->ResizeTo(textWidth - 1, 20);
@@ -375,7 +382,7 @@ BPoint BAlert::AlertPosition(float width, float height)
 {
 	BRect screen = BScreen().Frame();
 	return BPoint(floorf(screen.left + (screen.Width() - width) / 2),
-		floorf(screen.top + (screen.Height() - height) / 3));
+	              floorf(screen.top + (screen.Height() - height) / 3));
 }
 
 // #pragma mark - Buttons
@@ -567,7 +574,7 @@ void BAlert::DispatchMessage(BMessage* message, BHandler* handler)
 		const char* bytes = message->FindString("bytes");
 		uint32 modifiers = uint32(message->GetInt32("modifiers", 0));
 		if (bytes != NULL && bytes[0] != '\0' && bytes[1] == '\0' &&
-			(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
+		    (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
 			for (int32 i = 0; i < fButtonCount; i++) {
 				if (fShortcuts[i] == 0 || !fButtons[i]->IsEnabled())
 					continue;

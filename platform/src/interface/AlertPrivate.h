@@ -12,7 +12,8 @@ class BAlert;
 
 namespace BPrivate {
 
-enum alert_answer_mode {
+enum alert_answer_mode
+{
 	// A window on the display, answered by its buttons.
 	kAlertInWindow,
 	// No display: asked on the terminal.
@@ -28,7 +29,8 @@ bool AlertsAnsweredByTests();
 
 alert_answer_mode AlertAnswerMode();
 
-struct OpenAlert {
+struct OpenAlert
+{
 	BAlert* alert;
 	std::string title;
 };

@@ -4,12 +4,8 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <ScrollBar.h>
-#include <Window.h>
-
-#if __has_include(<ScrollView.h>)
 #include <ScrollView.h>
-#define LISTVIEW_HAS_SCROLL_VIEW 1
-#endif
+#include <Window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +183,14 @@ int32 BListView::IndexOf(BPoint point) const
 	return index >= 0 && index < count ? index : -1;
 }
 
+BScrollView* BListView::_ScrollView() const
+{
+	// Only while the scroll view still holds the list: one that let the list
+	// go may be deleted since.
+	BScrollView* parent = dynamic_cast<BScrollView*>(Parent());
+	return parent != NULL && parent == fScrollView ? parent : NULL;
+}
+
 float BListView::_MaxScroll() const
 {
 	return std::max(0.0f, _ContentHeight() - (Bounds().Height() + 1));
@@ -194,10 +198,10 @@ float BListView::_MaxScroll() const
 
 void BListView::_UpdateScrollBar()
 {
-#ifdef LISTVIEW_HAS_SCROLL_VIEW
-	if (fScrollView == NULL)
+	BScrollView* scrollView = _ScrollView();
+	if (scrollView == NULL)
 		return;
-	BScrollBar* bar = fScrollView->ScrollBar(B_VERTICAL);
+	BScrollBar* bar = scrollView->ScrollBar(B_VERTICAL);
 	if (bar == NULL)
 		return;
 	const float visible = Bounds().Height() + 1;
@@ -206,7 +210,6 @@ void BListView::_UpdateScrollBar()
 	bar->SetProportion(content > 0 ? std::min(1.0f, visible / content) : 1.0f);
 	float step = CountItems() > 0 ? std::max(1.0f, FirstItem()->Height()) : kWheelStep;
 	bar->SetSteps(step, std::max(step, visible - step));
-#endif
 }
 
 void BListView::GetPreferredSize(float* width, float* height)
@@ -266,8 +269,11 @@ void BListView::DrawItem(BListItem* item, BRect itemRect, bool complete)
 
 bool BListView::_ShowsFocus() const
 {
-	// A scroll view shows the focus on its own border.
-	return fScrollView == NULL && IsFocus() && Window() != NULL && Window()->IsActive();
+	// A scroll view with a border shows the focus there instead.
+	BScrollView* scrollView = _ScrollView();
+	if (scrollView != NULL && scrollView->Border() != B_NO_BORDER)
+		return false;
+	return IsFocus() && Window() != NULL && Window()->IsActive();
 }
 
 void BListView::AttachedToWindow()
@@ -311,7 +317,11 @@ void BListView::FrameMoved(BPoint newPosition)
 
 void BListView::TargetedByScrollView(BScrollView* scrollView)
 {
+	if (BScrollView* old = _ScrollView(); old != NULL && old != scrollView)
+		old->SetBorderHighlighted(false);
 	fScrollView = scrollView;
+	if (fScrollView != NULL && IsFocus())
+		fScrollView->SetBorderHighlighted(true);
 	_UpdateScrollBar();
 	BView::TargetedByScrollView(scrollView);
 }
@@ -471,6 +481,8 @@ void BListView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMes
 void BListView::MakeFocus(bool focus)
 {
 	BView::MakeFocus(focus);
+	if (BScrollView* scrollView = _ScrollView())
+		scrollView->SetBorderHighlighted(IsFocus());
 	Invalidate();
 }
 
@@ -745,12 +757,10 @@ void BListView::ScrollTo(BPoint where)
 	BView::ScrollTo(where);
 	// Scrolling by itself, the list moves its bar along; the bar scrolling
 	// the list finds its value already set.
-#ifdef LISTVIEW_HAS_SCROLL_VIEW
-	if (fScrollView != NULL) {
-		if (BScrollBar* bar = fScrollView->ScrollBar(B_VERTICAL))
+	if (BScrollView* scrollView = _ScrollView()) {
+		if (BScrollBar* bar = scrollView->ScrollBar(B_VERTICAL))
 			bar->SetValue(where.y);
 	}
-#endif
 }
 
 void BListView::ScrollTo(int32 index)

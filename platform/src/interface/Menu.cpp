@@ -538,6 +538,11 @@ void BMenu::AttachedToWindow()
 void BMenu::DetachedFromWindow()
 {
 	fData->selected = -1;
+	if (std::shared_ptr<MenuSession> session = fData->shownIn) {
+		session->Forget(this);
+		fData->shownIn.reset();
+		fData->level = -1;
+	}
 	BView::DetachedFromWindow();
 }
 

@@ -59,6 +59,7 @@ struct MenuData {
 
 	static MenuData* Of(const BMenu* menu) { return menu->fData; }
 	static BMenu* MenuOf(const BMenuItem* item) { return item->fMenu; }
+	static void DrawItem(BMenuItem* item) { item->Draw(); }
 
 	BMenu* menu;
 	std::vector<BMenuItem*> items;
@@ -207,6 +208,8 @@ public:
 
 	// Locks the coordinator's looper and ends the session, unless it ended.
 	void AbortFromOutside();
+	// The menu left its window by other means than the session.
+	void Forget(BMenu* menu);
 
 private:
 	struct Level {

@@ -45,14 +45,14 @@ void unregisterBar(const BView* target, BScrollBar* bar)
 } // namespace
 
 BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
-	orientation direction)
-	: BView(frame, name,
-		  direction == B_VERTICAL ? B_FOLLOW_RIGHT | B_FOLLOW_TOP_BOTTOM
-								  : B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
-		  B_WILL_DRAW | B_FRAME_EVENTS),
-	  fTarget(NULL), fTargetName(NULL), fOrientation(direction), fMin(min),
-	  fMax(std::max(min, max)), fValue(min), fProportion(0), fSmallStep(1), fLargeStep(10),
-	  fPressedPart(kNoPart), fGrabOffset(0), fScrollingTarget(false)
+                       orientation direction)
+    : BView(frame, name,
+            direction == B_VERTICAL ? B_FOLLOW_RIGHT | B_FOLLOW_TOP_BOTTOM
+                                    : B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
+            B_WILL_DRAW | B_FRAME_EVENTS),
+      fTarget(NULL), fTargetName(NULL), fOrientation(direction), fMin(min),
+      fMax(std::max(min, max)), fValue(min), fProportion(0), fSmallStep(1), fLargeStep(10),
+      fPressedPart(kNoPart), fGrabOffset(0), fScrollingTarget(false)
 {
 	_SetTargetOnly(target);
 }
@@ -69,12 +69,16 @@ void BScrollBar::AttachedToWindow()
 	SetViewColor(B_TRANSPARENT_COLOR);
 	if (fTarget == NULL && fTargetName != NULL && Window() != NULL)
 		_SetTargetOnly(Window()->FindView(fTargetName));
-	// Start where the target already is.
-	if (fTarget != NULL) {
-		BPoint origin = fTarget->Bounds().LeftTop();
-		float position = fOrientation == B_VERTICAL ? origin.y : origin.x;
-		fValue = std::max(fMin, std::min(fMax, position));
-	}
+	_SyncFromTarget();
+}
+
+void BScrollBar::_SyncFromTarget()
+{
+	if (fTarget == NULL || fScrollingTarget)
+		return;
+	BPoint origin = fTarget->Bounds().LeftTop();
+	float position = fOrientation == B_VERTICAL ? origin.y : origin.x;
+	fValue = std::max(fMin, std::min(fMax, position));
 }
 
 void BScrollBar::_SetTargetOnly(BView* target)
@@ -172,16 +176,26 @@ void BScrollBar::SetRange(float min, float max)
 		return;
 	if (max < min)
 		max = min;
-	if (min == fMin && max == fMax)
+	if (min == fMin && max == fMax) {
+		float before = fValue;
+		_SyncFromTarget();
+		if (fValue != before)
+			Invalidate();
 		return;
+	}
 	fMin = min;
 	fMax = max;
 	Invalidate();
-	float clamped = std::max(fMin, std::min(fMax, fValue));
-	if (clamped != fValue) {
-		fValue = clamped;
-		ValueChanged(clamped);
+	// Views that scroll themselves and then adjust the range bring the bar
+	// up to date this way; a target scrolled out of the range comes back.
+	float current = fValue;
+	if (fTarget != NULL && !fScrollingTarget) {
+		BPoint origin = fTarget->Bounds().LeftTop();
+		current = fOrientation == B_VERTICAL ? origin.y : origin.x;
 	}
+	fValue = std::max(fMin, std::min(fMax, current));
+	if (fValue != current)
+		ValueChanged(fValue);
 }
 
 void BScrollBar::GetRange(float* min, float* max) const
@@ -436,7 +450,7 @@ void BScrollBar::_DrawArrow(BRect rect, bool back, bool enabled)
 		c = BPoint(base, inner.bottom);
 	}
 	SetHighColor(enabled ? tint_color(panel, B_DARKEN_MAX_TINT)
-						 : tint_color(panel, B_DISABLED_LABEL_TINT));
+	                     : tint_color(panel, B_DISABLED_LABEL_TINT));
 	FillTriangle(a, b, c);
 }
 
@@ -445,6 +459,7 @@ void BScrollBar::Draw(BRect)
 	const rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	const bool enabled = fMax > fMin;
 	BRect bounds = Bounds();
+	_SyncFromTarget();
 
 	SetHighColor(tint_color(panel, enabled ? B_DARKEN_1_TINT : B_LIGHTEN_1_TINT));
 	FillRect(bounds);

@@ -6,23 +6,23 @@
 #include <algorithm>
 
 BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, uint32 flags,
-	bool horizontal, bool vertical, border_style border)
-	: BView(_FrameFor(target, border, horizontal, vertical), name, resizingMode,
-		  flags | B_WILL_DRAW | B_FRAME_EVENTS),
-	  fTarget(target), fHorizontalBar(NULL), fVerticalBar(NULL), fBorder(border),
-	  fHighlighted(false)
+                         bool horizontal, bool vertical, border_style border)
+    : BView(_FrameFor(target, border, horizontal, vertical), name, resizingMode,
+            flags | B_WILL_DRAW | B_FRAME_EVENTS),
+      fTarget(target), fHorizontalBar(NULL), fVerticalBar(NULL), fBorder(border),
+      fHighlighted(false)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	if (fTarget != NULL)
 		AddChild(fTarget);
 	if (horizontal) {
 		fHorizontalBar = new BScrollBar(BRect(0, 0, 15, B_H_SCROLL_BAR_HEIGHT - 1),
-			"_horizontal_scroll_bar_", fTarget, 0, 0, B_HORIZONTAL);
+		                                "_horizontal_scroll_bar_", fTarget, 0, 0, B_HORIZONTAL);
 		AddChild(fHorizontalBar);
 	}
 	if (vertical) {
 		fVerticalBar = new BScrollBar(BRect(0, 0, B_V_SCROLL_BAR_WIDTH - 1, 15),
-			"_vertical_scroll_bar_", fTarget, 0, 0, B_VERTICAL);
+		                              "_vertical_scroll_bar_", fTarget, 0, 0, B_VERTICAL);
 		AddChild(fVerticalBar);
 	}
 	_Layout();
@@ -81,12 +81,12 @@ void BScrollView::_Layout()
 	if (fVerticalBar != NULL) {
 		fVerticalBar->MoveTo(content.right + 1, content.top);
 		fVerticalBar->ResizeTo(std::max(0.0f, inside.right - content.right - 1),
-			std::max(0.0f, content.Height()));
+		                       std::max(0.0f, content.Height()));
 	}
 	if (fHorizontalBar != NULL) {
 		fHorizontalBar->MoveTo(content.left, content.bottom + 1);
 		fHorizontalBar->ResizeTo(std::max(0.0f, content.Width()),
-			std::max(0.0f, inside.bottom - content.bottom - 1));
+		                         std::max(0.0f, inside.bottom - content.bottom - 1));
 	}
 }
 
@@ -116,8 +116,7 @@ void BScrollView::Draw(BRect)
 	const rgb_color focus = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
 
 	switch (fBorder) {
-	case B_FANCY_BORDER:
-	{
+	case B_FANCY_BORDER: {
 		// Sunken: shadow on the left and top, light on the right and bottom,
 		// and a dark inner line.
 		rgb_color shadow = fHighlighted ? focus : tint_color(panel, B_DARKEN_1_TINT);
@@ -147,7 +146,7 @@ void BScrollView::Draw(BRect)
 	// The square where the bars meet.
 	if (fHorizontalBar != NULL && fVerticalBar != NULL) {
 		BRect corner(fVerticalBar->Frame().left, fHorizontalBar->Frame().top,
-			fVerticalBar->Frame().right, fHorizontalBar->Frame().bottom);
+		             fVerticalBar->Frame().right, fHorizontalBar->Frame().bottom);
 		SetHighColor(panel);
 		FillRect(corner);
 	}

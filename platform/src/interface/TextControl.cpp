@@ -30,9 +30,9 @@ class TextInput : public BTextView
 {
 public:
 	TextInput(BTextControl* control, BRect frame, const char* initialText, uint32 flags)
-		: BTextView(frame, "_input_", BRect(0, 0, -1, -1), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-			  flags),
-		  fControl(control)
+	    : BTextView(frame, "_input_", BRect(0, 0, -1, -1), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+	                flags),
+	      fControl(control), fFocused(false)
 	{
 		SetWordWrap(false);
 		SetText(initialText);
@@ -64,7 +64,10 @@ public:
 
 	virtual void MakeFocus(bool focus)
 	{
-		bool had = IsFocus();
+		// The window has moved the focus already when it tells the view
+		// that lost it, so IsFocus() cannot say whether it had it.
+		bool had = fFocused;
+		fFocused = focus && Window() != NULL;
 		BTextView::MakeFocus(focus);
 		if (focus && !had) {
 			fTextAtFocus = Text();
@@ -79,26 +82,35 @@ public:
 		fControl->Invalidate();
 	}
 
+	virtual void DetachedFromWindow()
+	{
+		fFocused = false;
+		BTextView::DetachedFromWindow();
+	}
+
 	// The text the control last reported, or that the program set.
 	void SetCommitted(const char* text) { fTextAtFocus = text; }
 
 private:
 	BTextControl* fControl;
 	std::string fTextAtFocus;
+	bool fFocused;
 };
 
 } // namespace BPrivate
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label,
-	const char* initialText, BMessage* message, uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode,
-		  (flags & ~uint32(B_NAVIGABLE)) | B_FRAME_EVENTS),
-	  fText(NULL), fModificationMessage(NULL), fLabelAlignment(B_ALIGN_LEFT), fDivider(0)
+                           const char* initialText, BMessage* message, uint32 resizingMode,
+                           uint32 flags)
+    : BControl(frame, name, label, message, resizingMode,
+               (flags & ~uint32(B_NAVIGABLE)) | B_FRAME_EVENTS),
+      fText(NULL), fModificationMessage(NULL), fLabelAlignment(B_ALIGN_LEFT), fDivider(0),
+      fDividerSet(false)
 {
 	if (label != NULL)
 		fDivider = ceilf(StringWidth(label)) + kLabelGap;
 	fText = new BPrivate::TextInput(this, BRect(0, 0, 9, 9), initialText,
-		B_WILL_DRAW | B_FRAME_EVENTS | (flags & B_NAVIGABLE));
+	                                B_WILL_DRAW | B_FRAME_EVENTS | (flags & B_NAVIGABLE));
 	AddChild(fText);
 	_UpdateFieldColors();
 	_LayoutTextView();
@@ -141,7 +153,7 @@ void BTextControl::_LayoutTextView()
 	fText->ResizeTo(width, height);
 	float top = floorf((height + 1 - fText->LineHeight()) / 2);
 	fText->SetTextRect(BRect(kTextInset, top, std::max(kTextInset, width - kTextInset),
-		top + fText->LineHeight() - 1));
+	                         top + fText->LineHeight() - 1));
 }
 
 void BTextControl::FrameResized(float newWidth, float newHeight)
@@ -156,6 +168,7 @@ void BTextControl::SetDivider(float position)
 	if (std::isnan(position))
 		return;
 	fDivider = std::max(0.0f, floorf(position + 0.5f));
+	fDividerSet = true;
 	_LayoutTextView();
 	Invalidate();
 }
@@ -244,6 +257,10 @@ void BTextControl::GetAlignment(alignment* forLabel, alignment* forText) const
 void BTextControl::SetLabel(const char* label)
 {
 	BControl::SetLabel(label);
+	if (!fDividerSet) {
+		fDivider = label != NULL ? ceilf(StringWidth(label)) + kLabelGap : 0;
+		_LayoutTextView();
+	}
 	Invalidate();
 }
 
@@ -307,8 +324,8 @@ void BTextControl::MessageReceived(BMessage* message)
 void BTextControl::Draw(BRect)
 {
 	BRect field = _FieldFrame();
-	const bool focused = IsEnabled() && fText->IsFocus() && Window() != NULL &&
-						 Window()->IsActive();
+	const bool focused =
+	    IsEnabled() && fText->IsFocus() && Window() != NULL && Window()->IsActive();
 	SetHighColor(focused ? FocusColor() : BorderColor());
 	StrokeRect(field);
 

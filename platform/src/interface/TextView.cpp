@@ -24,7 +24,7 @@ bool isWordByte(char byte)
 {
 	uchar c = uchar(byte);
 	return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-		   (c >= 'A' && c <= 'Z');
+	       (c >= 'A' && c <= 'Z');
 }
 
 // The code point of the UTF-8 character at `text` (of at most `length`
@@ -52,15 +52,15 @@ uint32 decodeCharacter(const char* text, int32 length, int32* used)
 } // namespace
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
-	uint32 flags)
-	: BView(frame, name, resizingMode, flags)
+                     uint32 flags)
+    : BView(frame, name, resizingMode, flags)
 {
 	_InitData(textRect, NULL, NULL);
 }
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, const BFont* initialFont,
-	const rgb_color* initialColor, uint32 resizingMode, uint32 flags)
-	: BView(frame, name, resizingMode, flags)
+                     const rgb_color* initialColor, uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags)
 {
 	_InitData(textRect, initialFont, initialColor);
 }
@@ -79,7 +79,6 @@ void BTextView::_InitData(BRect textRect, const BFont* font, const rgb_color* co
 	fStylable = false;
 	fAutoindent = false;
 	fAlignment = B_ALIGN_LEFT;
-	fTabWidth = 28;
 	fMaxBytes = INT32_MAX;
 	fModificationMessage = NULL;
 	fTracking = false;
@@ -197,7 +196,7 @@ void BTextView::_Relayout(int32 fromOffset)
 	// too long for a line).
 	for (;;) {
 		const char* newline =
-			static_cast<const char*>(memchr(text + position, '\n', length - position));
+		    static_cast<const char*>(memchr(text + position, '\n', length - position));
 		int32 paragraphEnd = newline != NULL ? int32(newline - text) : length;
 		int32 visibleEnd = paragraphEnd;
 		int32 next = paragraphEnd;
@@ -603,8 +602,7 @@ void BTextView::_InvalidateSelection(int32 start, int32 end)
 	int32 first = LineAt(start);
 	int32 last = LineAt(end);
 	BRect bounds = Bounds();
-	Invalidate(BRect(bounds.left, _LineTop(first) - 1, bounds.right,
-		_LineTop(last) + fLineHeight));
+	Invalidate(BRect(bounds.left, _LineTop(first) - 1, bounds.right, _LineTop(last) + fLineHeight));
 }
 
 void BTextView::_InvalidateFrom(int32 line)
@@ -612,8 +610,8 @@ void BTextView::_InvalidateFrom(int32 line)
 	if (Window() == NULL)
 		return;
 	BRect bounds = Bounds();
-	Invalidate(BRect(bounds.left, std::max(bounds.top, _LineTop(line) - 1), bounds.right,
-		bounds.bottom));
+	Invalidate(
+	    BRect(bounds.left, std::max(bounds.top, _LineTop(line) - 1), bounds.right, bounds.bottom));
 }
 
 // #pragma mark - Font and colour
@@ -665,7 +663,7 @@ int32 BTextView::LineAt(int32 offset) const
 	if (fLines.empty())
 		return 0;
 	auto it = std::upper_bound(fLines.begin(), fLines.end(), offset,
-		[](int32 value, const Line& line) { return value < line.offset; });
+	                           [](int32 value, const Line& line) { return value < line.offset; });
 	if (it == fLines.begin())
 		return 0;
 	return int32(it - fLines.begin()) - 1;
@@ -814,16 +812,6 @@ bool BTextView::IsStylable() const
 	return fStylable;
 }
 
-void BTextView::SetTabWidth(float width)
-{
-	fTabWidth = width;
-}
-
-float BTextView::TabWidth() const
-{
-	return fTabWidth;
-}
-
 void BTextView::MakeSelectable(bool selectable)
 {
 	if (selectable == fSelectable)
@@ -891,7 +879,7 @@ void BTextView::DisallowChar(uint32 character)
 void BTextView::AllowChar(uint32 character)
 {
 	fDisallowed.erase(std::remove(fDisallowed.begin(), fDisallowed.end(), character),
-		fDisallowed.end());
+	                  fDisallowed.end());
 }
 
 void BTextView::SetAlignment(alignment flag)
@@ -1035,8 +1023,7 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
 	case B_UP_ARROW:
 	case B_DOWN_ARROW:
 	case B_PAGE_UP:
-	case B_PAGE_DOWN:
-	{
+	case B_PAGE_DOWN: {
 		int32 lines = 1;
 		if (bytes[0] == B_PAGE_UP || bytes[0] == B_PAGE_DOWN)
 			lines = std::max(int32(1), int32(Bounds().Height() / fLineHeight));
@@ -1073,8 +1060,7 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
 		ScrollToSelection();
 		break;
 
-	case B_ENTER:
-	{
+	case B_ENTER: {
 		if (!fEditable || !_IsAllowed("\n", 1))
 			break;
 		std::string insert("\n");
@@ -1185,16 +1171,16 @@ void BTextView::MouseUp(BPoint where)
 
 bool BTextView::_ShowsCaret() const
 {
-	return fEditable && fAnchor == fCaret && IsFocus() && Window() != NULL &&
-		   Window()->IsActive();
+	return fEditable && fAnchor == fCaret && IsFocus() && Window() != NULL && Window()->IsActive();
 }
 
 void BTextView::Draw(BRect updateRect)
 {
 	const int32 count = CountLines();
 	int32 first = int32(std::max(0.0f, floorf((updateRect.top - fTextRect.top) / fLineHeight)));
-	int32 last = int32(std::min(float(count - 1),
-		std::max(-1.0f, floorf((updateRect.bottom - fTextRect.top) / fLineHeight))));
+	int32 last =
+	    int32(std::min(float(count - 1),
+	                   std::max(-1.0f, floorf((updateRect.bottom - fTextRect.top) / fLineHeight))));
 	int32 start, end;
 	GetSelection(&start, &end);
 	const rgb_color background = ViewColor() == B_TRANSPARENT_COLOR ? LowColor() : ViewColor();
@@ -1202,9 +1188,10 @@ void BTextView::Draw(BRect updateRect)
 	// 1. The selection's background, line by line.
 	if (start != end && fSelectable) {
 		bool active = IsFocus() && Window() != NULL && Window()->IsActive();
-		SetHighColor(tint_color(background, active ? B_HIGHLIGHT_BACKGROUND_TINT : B_DARKEN_1_TINT));
+		SetHighColor(
+		    tint_color(background, active ? B_HIGHLIGHT_BACKGROUND_TINT : B_DARKEN_1_TINT));
 		for (int32 line = std::max(first, LineAt(start)); line <= last && line <= LineAt(end);
-			 line++) {
+		     line++) {
 			int32 lineStart = fLines[line].offset;
 			int32 lineEnd = _LineEnd(line);
 			float left = PointAt(std::max(start, lineStart)).x;
@@ -1227,7 +1214,7 @@ void BTextView::Draw(BRect updateRect)
 		int32 length = _LineEnd(line) - lineStart;
 		if (length > 0)
 			DrawString(fText.c_str() + lineStart, length,
-				BPoint(_LineLeft(line), _LineTop(line) + fAscent));
+			           BPoint(_LineLeft(line), _LineTop(line) + fAscent));
 	}
 	SetDrawingMode(B_OP_COPY);
 

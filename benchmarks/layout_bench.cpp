@@ -1,0 +1,193 @@
+// Box layout on large trees: a vertical root of groups, each a vertical box
+// of rows, each row a horizontal box of buttons with proportions 0, 1 and 2.
+//
+//   FirstLayout  cold caches: preferred size of the root, then a resize that
+//                lays out every box
+//   Resize       warm caches: the root alternates between two sizes, so every
+//                stretching child changes size and the layout descends
+//   AddView      one button added to (and removed from) a row deep in a tree
+//                shown in a window: only the boxes on the path are re-laid
+//
+// "per_leaf" is the time per leaf control; "allocs" the global operator new
+// calls per pass (a layout pass itself allocates nothing).
+
+#include <Application.h>
+#include <Button.h>
+#include <Window.h>
+
+#include "LumoBox.h"
+#include "LumoValueAndProportion.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+std::atomic<int64_t> sAllocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+	sAllocations.fetch_add(1, std::memory_order_relaxed);
+	if (void* block = std::malloc(size != 0 ? size : 1))
+		return block;
+	throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+	std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+	std::free(block);
+}
+
+namespace {
+
+const int kButtonsPerRow = 10;
+const int kRowsPerGroup = 10;
+
+class StretchButton : public BButton, public LumoValueAndProportion
+{
+public:
+	StretchButton(int32 proportion)
+	    : BButton(BRect(0, 0, -1, -1), "button", "Button", NULL), fProportion(proportion)
+	{
+	}
+
+	status_t ArchiveValue(BMessage*) override { return B_OK; }
+	status_t UnarchiveValue(const BMessage*) override { return B_OK; }
+	status_t ResetValue() override { return B_OK; }
+	int32 Proportion() override { return fProportion; }
+
+private:
+	int32 fProportion;
+};
+
+struct Tree
+{
+	LumoBox* root;
+	LumoBox* deepRow;
+};
+
+Tree BuildTree(int64_t leaves)
+{
+	Tree tree;
+	tree.root = new LumoBox();
+	int64_t groups = leaves / (kButtonsPerRow * kRowsPerGroup);
+	int32 count = 0;
+	for (int64_t g = 0; g < groups; g++) {
+		tree.root->OpenVerticalBox(NULL, int32(g % 3), NULL);
+		for (int r = 0; r < kRowsPerGroup; r++) {
+			tree.root->OpenHorizontalBox(NULL, r % 2, NULL);
+			for (int b = 0; b < kButtonsPerRow; b++)
+				tree.root->AddView(new StretchButton(count++ % 3), NULL, NULL);
+			tree.root->CloseBox();
+		}
+		tree.root->CloseBox();
+	}
+	// A row in the middle of the tree, not the last one built.
+	LumoBox* middle = dynamic_cast<LumoBox*>(tree.root->ChildAt(int32(groups / 2)));
+	tree.deepRow = dynamic_cast<LumoBox*>(middle->ChildAt(kRowsPerGroup / 2));
+	return tree;
+}
+
+void SetPerLeaf(benchmark::State& state, int64_t leaves, int64_t allocations, int64_t passes)
+{
+	state.counters["per_leaf"] =
+	    benchmark::Counter(double(leaves), benchmark::Counter::kIsIterationInvariantRate |
+	                                           benchmark::Counter::kInvert);
+	state.counters["allocs"] = passes > 0 ? double(allocations) / double(passes) : 0;
+}
+
+void BM_FirstLayout(benchmark::State& state)
+{
+	const int64_t leaves = state.range(0);
+	int64_t allocations = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		std::unique_ptr<LumoBox> root(BuildTree(leaves).root);
+		int64_t before = sAllocations.load();
+		state.ResumeTiming();
+
+		float width;
+		float height;
+		root->GetPreferredSize(&width, &height);
+		root->ResizeTo(width + 200, height + 100);
+
+		state.PauseTiming();
+		allocations += sAllocations.load() - before;
+		root.reset();
+		state.ResumeTiming();
+	}
+	SetPerLeaf(state, leaves, allocations, state.iterations());
+}
+
+void BM_Resize(benchmark::State& state)
+{
+	const int64_t leaves = state.range(0);
+	std::unique_ptr<LumoBox> root(BuildTree(leaves).root);
+	float width;
+	float height;
+	root->GetPreferredSize(&width, &height);
+	root->ResizeTo(width, height);
+
+	bool wide = false;
+	int64_t before = sAllocations.load();
+	for (auto _ : state) {
+		wide = !wide;
+		if (wide)
+			root->ResizeTo(width + 300, height + 150);
+		else
+			root->ResizeTo(width + 100, height + 50);
+	}
+	SetPerLeaf(state, leaves, sAllocations.load() - before, state.iterations());
+}
+
+// Per iteration one AddView and one RemoveView, each re-laying the path
+// from the row up to the root.
+void BM_AddView(benchmark::State& state)
+{
+	const int64_t leaves = state.range(0);
+	BWindow* window = new BWindow(BRect(0, 0, 799, 599), "layout", B_TITLED_WINDOW, 0);
+	Tree tree = BuildTree(leaves);
+	window->AddChild(tree.root);
+	float width;
+	float height;
+	tree.root->GetPreferredSize(&width, &height);
+	tree.root->ResizeTo(width + 200, height + 100);
+
+	for (auto _ : state) {
+		BView* added = tree.deepRow->AddView(new StretchButton(1), NULL, NULL);
+		tree.deepRow->RemoveView(added);
+		delete added;
+	}
+	state.counters["path_ns"] = benchmark::Counter(
+	    1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	state.counters["leaves"] = double(leaves);
+	window->Quit();
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstLayout)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Resize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddView)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+	BApplication application("application/x-vnd.lumo-layout-bench");
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}
