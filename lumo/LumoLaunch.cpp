@@ -13,6 +13,13 @@
 
 #ifdef LUMO_PROGRAM_INTERPRETER
 
+#include <features.h>
+
+// Older C libraries leave the main program's constructors to the start code.
+#if !__GLIBC_PREREQ(2, 34)
+#error "the launch entry needs glibc 2.34 or later"
+#endif
+
 extern "C" {
 
 __attribute__((section(".interp"), used)) const char lumoProgramInterpreter[] =
@@ -30,7 +37,9 @@ __attribute__((visibility("hidden"), used)) int lumoLaunchMain(int, char**, char
 
 #if defined(__x86_64__)
 // At entry %rsp points at argc, then argv and the environment, and %rdx holds
-// the loader's finaliser. The routine never returns: it calls exit().
+// the loader's finaliser. This calls
+//   __libc_start_main(lumoLaunchMain, argc, argv, NULL, NULL, finaliser, stackEnd)
+// on a 16-byte aligned stack; it never returns, it calls exit().
 asm(R"(
 	.text
 	.globl lumo_launch_entry

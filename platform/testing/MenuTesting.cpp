@@ -65,7 +65,8 @@ BWindow* ClickTitle(BMenuBar* bar, int32 index, bool wholeBar)
 	BRect frame = wholeBar ? bar->Bounds() : (item != NULL ? item->Frame() : BRect());
 	BPoint where;
 	if (frame.IsValid()) {
-		where = BPoint(floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2));
+		where =
+		    BPoint(floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2));
 		where = window->ConvertFromScreen(bar->ConvertToScreen(where));
 	}
 	bar->UnlockLooper();
@@ -102,7 +103,8 @@ bool ChooseMenuItem(BWindow* menuWindow, int32 index)
 	BRect frame = item != NULL ? item->Frame() : BRect();
 	BPoint where;
 	if (frame.IsValid()) {
-		where = BPoint(floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2));
+		where =
+		    BPoint(floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2));
 		where = window->ConvertFromScreen(menu->ConvertToScreen(where));
 	}
 	window->Unlock();

@@ -98,7 +98,7 @@ protected:
 	}
 
 	void Start(list_view_type type = B_SINGLE_SELECTION_LIST, int32 count = 20,
-		bool scrolled = false)
+	           bool scrolled = false)
 	{
 		fWindow = new RecordingWindow;
 		fList = new BListView(BRect(10, 10, 209, 189), "list", type);
@@ -110,7 +110,7 @@ protected:
 		}
 		if (scrolled) {
 			fScrollView =
-				new BScrollView("scroller", fList, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true);
+			    new BScrollView("scroller", fList, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true);
 			fWindow->AddChild(fScrollView);
 		} else {
 			fWindow->AddChild(fList);
@@ -181,13 +181,14 @@ TEST_F(ListViewTest, ClickSelectsTheRowAndReportsIt)
 TEST_F(ListViewTest, DoubleClickAndEnterInvokeWithTheIndex)
 {
 	Start();
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		bool enter;
 		int32 row;
 	} cases[] = {
-		{"double click", false, 3},
-		{"enter", true, 1},
+	    {"double click", false, 3},
+	    {"enter", true, 1},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -219,7 +220,8 @@ TEST_F(ListViewTest, ArrowKeysMoveTheSelection)
 	ASSERT_GT(rowsPerPage, 1);
 	ASSERT_LT(rowsPerPage, 19);
 
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		int32 start;
 		std::vector<uint32> keys;
@@ -227,16 +229,16 @@ TEST_F(ListViewTest, ArrowKeysMoveTheSelection)
 		// Added to `end`, in pages.
 		int32 pages;
 	} cases[] = {
-		{"down", 0, {B_DOWN_ARROW}, 1, 0},
-		{"down twice, up once", 5, {B_DOWN_ARROW, B_DOWN_ARROW, B_UP_ARROW}, 6, 0},
-		{"up at the top stays", 0, {B_UP_ARROW}, 0, 0},
-		{"down at the bottom stays", 19, {B_DOWN_ARROW}, 19, 0},
-		{"nothing selected, down picks the first", -1, {B_DOWN_ARROW}, 0, 0},
-		{"home", 7, {B_HOME}, 0, 0},
-		{"end", 7, {B_END}, 19, 0},
-		{"page down", 0, {B_PAGE_DOWN}, 0, 1},
-		{"page up", 19, {B_PAGE_UP}, 19, -1},
-		{"page down at the end stays", 19, {B_PAGE_DOWN}, 19, 0},
+	    {"down", 0, {B_DOWN_ARROW}, 1, 0},
+	    {"down twice, up once", 5, {B_DOWN_ARROW, B_DOWN_ARROW, B_UP_ARROW}, 6, 0},
+	    {"up at the top stays", 0, {B_UP_ARROW}, 0, 0},
+	    {"down at the bottom stays", 19, {B_DOWN_ARROW}, 19, 0},
+	    {"nothing selected, down picks the first", -1, {B_DOWN_ARROW}, 0, 0},
+	    {"home", 7, {B_HOME}, 0, 0},
+	    {"end", 7, {B_END}, 19, 0},
+	    {"page down", 0, {B_PAGE_DOWN}, 0, 1},
+	    {"page up", 19, {B_PAGE_UP}, 19, -1},
+	    {"page down at the end stays", 19, {B_PAGE_DOWN}, 19, 0},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -268,7 +270,8 @@ TEST_F(ListViewTest, ArrowKeysMoveTheSelection)
 TEST_F(ListViewTest, ShiftAndCommandChangeAMultipleSelection)
 {
 	Start(B_MULTIPLE_SELECTION_LIST);
-	struct Step {
+	struct Step
+	{
 		const char* name;
 		int32 row;
 		// A key instead of a click when row is -1.
@@ -276,14 +279,14 @@ TEST_F(ListViewTest, ShiftAndCommandChangeAMultipleSelection)
 		uint32 modifiers;
 		std::vector<int32> selection;
 	} steps[] = {
-		{"click", 1, 0, 0, {1}},
-		{"shift-click extends", 4, 0, B_SHIFT_KEY, {1, 2, 3, 4}},
-		{"command-click drops a row", 2, 0, B_COMMAND_KEY, {1, 3, 4}},
-		{"command-click adds a row", 7, 0, B_COMMAND_KEY, {1, 3, 4, 7}},
-		{"a plain click starts again", 0, 0, 0, {0}},
-		{"shift-down extends", -1, B_DOWN_ARROW, B_SHIFT_KEY, {0, 1}},
-		{"and again", -1, B_DOWN_ARROW, B_SHIFT_KEY, {0, 1, 2}},
-		{"down alone moves", -1, B_DOWN_ARROW, 0, {3}},
+	    {"click", 1, 0, 0, {1}},
+	    {"shift-click extends", 4, 0, B_SHIFT_KEY, {1, 2, 3, 4}},
+	    {"command-click drops a row", 2, 0, B_COMMAND_KEY, {1, 3, 4}},
+	    {"command-click adds a row", 7, 0, B_COMMAND_KEY, {1, 3, 4, 7}},
+	    {"a plain click starts again", 0, 0, 0, {0}},
+	    {"shift-down extends", -1, B_DOWN_ARROW, B_SHIFT_KEY, {0, 1}},
+	    {"and again", -1, B_DOWN_ARROW, B_SHIFT_KEY, {0, 1, 2}},
+	    {"down alone moves", -1, B_DOWN_ARROW, 0, {3}},
 	};
 	for (const Step& step : steps) {
 		SCOPED_TRACE(step.name);
@@ -450,8 +453,7 @@ TEST(ListViewGeometry, PreferredSizeAndRowsFollowTheItemsAndFont)
 	list.RemoveItem(1);
 	float narrower;
 	list.GetPreferredSize(&narrower, NULL);
-	EXPECT_EQ(width - narrower,
-		ceilf(widest) - ceilf(font.StringWidth("mid length")));
+	EXPECT_EQ(width - narrower, ceilf(widest) - ceilf(font.StringWidth("mid length")));
 
 	// A new font reaches the items.
 	BFont big(font);
@@ -478,7 +480,7 @@ TEST_F(ListViewTest, DrawsTheSelectedRowHighlighted)
 	const int32 x = int32(selectedRow.right) - 3;
 	EXPECT_EQ(image.Pixel(x, y), ui_color(B_LIST_SELECTED_BACKGROUND_COLOR));
 	EXPECT_EQ(image.Pixel(x, y + int32(plainRow.top - selectedRow.top)),
-		ui_color(B_LIST_BACKGROUND_COLOR));
+	          ui_color(B_LIST_BACKGROUND_COLOR));
 
 	// The text of a row sits at its left, as wide as the font measures it.
 	BRect text = image.Extent(ui_color(B_LIST_BACKGROUND_COLOR), plainRow);

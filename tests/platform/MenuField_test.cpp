@@ -56,7 +56,7 @@ class RecordingWindow : public BWindow
 {
 public:
 	explicit RecordingWindow(Inbox* inbox)
-		: BWindow(BRect(100, 100, 399, 249), "fields", B_TITLED_WINDOW, 0), fInbox(inbox)
+	    : BWindow(BRect(100, 100, 399, 249), "fields", B_TITLED_WINDOW, 0), fInbox(inbox)
 	{
 	}
 
@@ -116,8 +116,7 @@ protected:
 
 	BMenuField* MakeField()
 	{
-		BMenuField* field =
-			new BMenuField(BRect(0, 0, -1, -1), "colour", "Colour:", MakeChoices());
+		BMenuField* field = new BMenuField(BRect(0, 0, -1, -1), "colour", "Colour:", MakeChoices());
 		field->MoveTo(10, 10);
 		field->ResizeTo(200, field->Bounds().Height());
 		return field;
@@ -227,7 +226,8 @@ TEST_F(MenuFieldTest, KeyboardOpensAndChooses)
 	fField->MakeFocus(true);
 	fWindow->Unlock();
 
-	const struct {
+	const struct
+	{
 		const char* name;
 		uint32 openKey;
 	} kOpeners[] = {{"space", B_SPACE}, {"down arrow", B_DOWN_ARROW}};
@@ -288,7 +288,8 @@ TEST_F(MenuFieldTest, Pixels)
 	fField->Menu()->ItemAt(1)->SetMarked(true);
 	BRect button = fField->ConvertToScreen(fField->MenuBar()->Frame());
 	button = fWindow->ConvertFromScreen(button);
-	BRect labelArea = fField->ConvertToScreen(BRect(0, 0, fField->Divider() - 1, fField->Bounds().bottom));
+	BRect labelArea =
+	    fField->ConvertToScreen(BRect(0, 0, fField->Divider() - 1, fField->Bounds().bottom));
 	labelArea = fWindow->ConvertFromScreen(labelArea);
 	fWindow->Unlock();
 

@@ -59,7 +59,7 @@ class RecordingWindow : public BWindow
 {
 public:
 	explicit RecordingWindow(Inbox* inbox)
-		: BWindow(BRect(100, 100, 399, 299), "menus", B_TITLED_WINDOW, 0), fInbox(inbox)
+	    : BWindow(BRect(100, 100, 399, 299), "menus", B_TITLED_WINDOW, 0), fInbox(inbox)
 	{
 	}
 
@@ -142,13 +142,17 @@ TEST(MenuItems, AddingAndLookingUp)
 	EXPECT_EQ(menu.CountItems(), 3);
 	EXPECT_EQ(stray->Menu(), nullptr);
 
-	const struct {
+	const struct
+	{
 		const char* name;
 		int32 index;
 		BMenuItem* expected;
 	} kLookups[] = {
-		{"first", 0, a}, {"last", 2, c}, {"negative", -1, NULL}, {"past the end", 3, NULL},
-		{"far past the end", 99, NULL},
+	    {"first", 0, a},
+	    {"last", 2, c},
+	    {"negative", -1, NULL},
+	    {"past the end", 3, NULL},
+	    {"far past the end", 99, NULL},
 	};
 	for (const auto& lookup : kLookups)
 		EXPECT_EQ(menu.ItemAt(lookup.index), lookup.expected) << lookup.name;
@@ -469,7 +473,8 @@ TEST_F(MenuTest, ClicksThatDoNotChoose)
 	BWindow* menuWindow = testing_api::OpenMenuBarItem(fBar, 0);
 	ASSERT_NE(menuWindow, nullptr);
 
-	const struct {
+	const struct
+	{
 		const char* name;
 		int32 index;
 	} kInert[] = {{"disabled item", 1}, {"separator", 2}};
@@ -492,16 +497,17 @@ TEST_F(MenuTest, ClicksThatDoNotChoose)
 TEST_F(MenuTest, CommandShortcutsInvokeItems)
 {
 	MakeWindow();
-	const struct {
+	const struct
+	{
 		const char* name;
 		uint32 key;
 		uint32 modifiers;
 		uint32 expected;
 	} kShortcuts[] = {
-		{"top-level item", 'o', B_COMMAND_KEY, kOpen},
-		{"submenu item with Shift", 'S', B_COMMAND_KEY | B_SHIFT_KEY, kSave},
-		{"Shift missing", 's', B_COMMAND_KEY, 0},
-		{"Command missing", 'o', 0, 0},
+	    {"top-level item", 'o', B_COMMAND_KEY, kOpen},
+	    {"submenu item with Shift", 'S', B_COMMAND_KEY | B_SHIFT_KEY, kSave},
+	    {"Shift missing", 's', B_COMMAND_KEY, 0},
+	    {"Command missing", 'o', 0, 0},
 	};
 	for (const auto& shortcut : kShortcuts) {
 		testing_api::TypeKey(fWindow, shortcut.key, shortcut.modifiers);
@@ -530,7 +536,7 @@ TEST_F(MenuTest, Pixels)
 	rgb_color menuColor = ui_color(B_MENU_BACKGROUND_COLOR);
 	// An empty stretch of the bar, right of its titles.
 	EXPECT_EQ(testing_api::PixelAt(fWindow, BPoint(bar.right - 10, bar.top + bar.Height() / 2)),
-		menuColor);
+	          menuColor);
 
 	BWindow* menuWindow = testing_api::OpenMenuBarItem(fBar, 0);
 	ASSERT_NE(menuWindow, nullptr);
@@ -539,7 +545,9 @@ TEST_F(MenuTest, Pixels)
 	BRect close = fFile->ItemAt(1)->Frame();
 	menuWindow->Unlock();
 	testing_api::Image image = testing_api::Capture(menuWindow);
-	auto markArea = [](BRect item) { return BRect(item.left, item.top, item.left + 16, item.bottom); };
+	auto markArea = [](BRect item) {
+		return BRect(item.left, item.top, item.left + 16, item.bottom);
+	};
 	EXPECT_GT(CountDark(image, markArea(close)), 8) << "the check mark";
 	EXPECT_EQ(CountDark(image, markArea(open)), 0) << "no mark";
 	EXPECT_GT(CountDark(image, open), 20) << "the label";
@@ -549,7 +557,7 @@ TEST_F(MenuTest, Pixels)
 	testing_api::MoveMouse(menuWindow, BPoint(open.left + 30, (open.top + open.bottom) / 2));
 	image = testing_api::Capture(menuWindow);
 	EXPECT_EQ(image.Pixel(int32(open.right - 3), int32(open.top + 2)),
-		ui_color(B_MENU_SELECTION_BACKGROUND_COLOR));
+	          ui_color(B_MENU_SELECTION_BACKGROUND_COLOR));
 	EXPECT_EQ(image.Pixel(int32(close.right - 3), int32(close.top + 2)), menuColor);
 }
 

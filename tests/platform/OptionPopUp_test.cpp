@@ -14,6 +14,7 @@
 #include "WindowTestFixture.h"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ namespace {
 
 const uint32 kSizeChanged = 'size';
 
-struct Option {
+struct Option
+{
 	const char* name;
 	int32 value;
 };
@@ -34,7 +36,7 @@ const Option kSizes[] = {{"Small", 10}, {"Medium", 20}, {"Large", 30}};
 BOptionPopUp* MakeSizes()
 {
 	BOptionPopUp* sizes =
-		new BOptionPopUp(BRect(0, 0, -1, -1), "size", "Size:", new BMessage(kSizeChanged));
+	    new BOptionPopUp(BRect(0, 0, -1, -1), "size", "Size:", new BMessage(kSizeChanged));
 	for (const Option& option : kSizes)
 		sizes->AddOption(option.name, option.value);
 	return sizes;
@@ -151,13 +153,14 @@ TEST(OptionPopUp, SelectingOptions)
 	EXPECT_EQ(sizes->Value(), 30);
 	EXPECT_EQ(SelectedName(sizes), "Large");
 
-	const struct {
+	const struct
+	{
 		const char* name;
 		std::function<status_t()> select;
 	} kMissing[] = {
-		{"value", [&] { return sizes->SelectOptionFor(int32(25)); }},
-		{"name", [&] { return sizes->SelectOptionFor("Enormous"); }},
-		{"NULL name", [&] { return sizes->SelectOptionFor(static_cast<const char*>(NULL)); }},
+	    {"value", [&] { return sizes->SelectOptionFor(int32(25)); }},
+	    {"name", [&] { return sizes->SelectOptionFor("Enormous"); }},
+	    {"NULL name", [&] { return sizes->SelectOptionFor(static_cast<const char*>(NULL)); }},
 	};
 	for (const auto& missing : kMissing) {
 		EXPECT_EQ(missing.select(), B_ERROR) << missing.name;
@@ -229,7 +232,8 @@ TEST_F(OptionPopUpTest, ChoosingAnOptionSetsTheValueAndInvokes)
 	received[0].FindPointer("source", &source);
 	EXPECT_EQ(source, static_cast<BControl*>(sizes));
 
-	ASSERT_TRUE(testing_api::ChooseMenuItem(testing_api::OpenMenuField(sizes->MenuField()), "Huge"));
+	ASSERT_TRUE(
+	    testing_api::ChooseMenuItem(testing_api::OpenMenuField(sizes->MenuField()), "Huge"));
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_EQ(sizes->Value(), 50);
 	fWindow->Unlock();

@@ -48,10 +48,7 @@ class LatchOutline : public BOutlineListView
 public:
 	LatchOutline() : BOutlineListView(BRect(0, 0, 199, 299), "outline") {}
 
-	BRect Latch(int32 row)
-	{
-		return LatchRect(ItemFrame(row), ItemAt(row)->OutlineLevel());
-	}
+	BRect Latch(int32 row) { return LatchRect(ItemFrame(row), ItemAt(row)->OutlineLevel()); }
 };
 
 // The outline
@@ -122,48 +119,49 @@ TEST(OutlineListView, AddUnderBuildsTheHierarchy)
 	EXPECT_FALSE(outline.A1->HasSubitems());
 	EXPECT_FALSE(outline.C->HasSubitems());
 
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		BListItem* under;
 		bool oneLevelOnly;
 		int32 count;
 		BListItem* second;
 	} cases[] = {
-		{"direct subitems", outline.A, true, 2, outline.A2},
-		{"all below", outline.A, false, 3, outline.A2},
-		{"the top level", NULL, true, 3, outline.B},
-		{"everything", NULL, false, 7, outline.A1},
-		{"a leaf", outline.C, false, 0, NULL},
+	    {"direct subitems", outline.A, true, 2, outline.A2},
+	    {"all below", outline.A, false, 3, outline.A2},
+	    {"the top level", NULL, true, 3, outline.B},
+	    {"everything", NULL, false, 7, outline.A1},
+	    {"a leaf", outline.C, false, 0, NULL},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
 		EXPECT_EQ(list->CountItemsUnder(c.under, c.oneLevelOnly), c.count);
 		EXPECT_EQ(list->ItemUnderAt(c.under, c.oneLevelOnly, 1), c.second);
 	}
-	EXPECT_EQ(list->EachItemUnder(
-				  outline.A, false,
-				  [](BListItem* item, void*) -> BListItem* {
-					  return item->HasSubitems() ? item : NULL;
-				  },
-				  NULL),
-		outline.A2);
+	EXPECT_EQ(
+	    list->EachItemUnder(
+	        outline.A, false,
+	        [](BListItem* item, void*) -> BListItem* { return item->HasSubitems() ? item : NULL; },
+	        NULL),
+	    outline.A2);
 }
 
 TEST(OutlineListView, CollapsingHidesSubitemsFromTheShownRows)
 {
 	Outline outline;
 	BOutlineListView* list = outline.list;
-	struct Step {
+	struct Step
+	{
 		const char* name;
 		BListItem* item;
 		bool expand;
 		const char* shown;
 	} steps[] = {
-		{"collapse A", outline.A, false, "A B B1 C"},
-		{"collapse A2 while hidden", outline.A2, false, "A B B1 C"},
-		{"expand A keeps A2 collapsed", outline.A, true, "A A1 A2 B B1 C"},
-		{"collapse B", outline.B, false, "A A1 A2 B C"},
-		{"expand A2", outline.A2, true, "A A1 A2 A2a B C"},
+	    {"collapse A", outline.A, false, "A B B1 C"},
+	    {"collapse A2 while hidden", outline.A2, false, "A B B1 C"},
+	    {"expand A keeps A2 collapsed", outline.A, true, "A A1 A2 B B1 C"},
+	    {"collapse B", outline.B, false, "A A1 A2 B C"},
+	    {"expand A2", outline.A2, true, "A A1 A2 A2a B C"},
 	};
 	for (const Step& step : steps) {
 		SCOPED_TRACE(step.name);
@@ -313,4 +311,24 @@ TEST_F(OutlineWindowTest, ClickingTheTriangleTogglesAndArrowsToo)
 	ASSERT_TRUE(WaitForIdle());
 	BAutolock lock(fWindow);
 	EXPECT_EQ(Shown(list), "A A1 A2 A2a B C");
+}
+
+TEST(OutlineListView, ArchiveKeepsTheHierarchyAndWhatIsCollapsed)
+{
+	Outline outline;
+	outline.list->Collapse(outline.A2);
+	BMessage archive;
+	ASSERT_EQ(outline.list->Archive(&archive, true), B_OK);
+	std::unique_ptr<BArchivable> object(instantiate_object(&archive));
+	BOutlineListView* copy = dynamic_cast<BOutlineListView*>(object.get());
+	ASSERT_NE(copy, nullptr);
+	EXPECT_EQ(Full(copy), "A A1 A2 A2a B B1 C");
+	EXPECT_EQ(Shown(copy), "A A1 A2 B B1 C");
+	EXPECT_EQ(copy->Superitem(copy->FullListItemAt(3)), copy->FullListItemAt(2));
+	std::vector<BListItem*> items;
+	for (int32 i = 0; i < copy->FullListCountItems(); i++)
+		items.push_back(copy->FullListItemAt(i));
+	copy->MakeEmpty();
+	for (BListItem* item : items)
+		delete item;
 }

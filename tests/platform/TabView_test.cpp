@@ -26,7 +26,7 @@ class Page : public BView
 {
 public:
 	Page(const char* name, rgb_color color, float width = 50, float height = 40)
-		: BView(BRect(0, 0, 10, 10), name, B_FOLLOW_ALL, 0), fWidth(width), fHeight(height)
+	    : BView(BRect(0, 0, 10, 10), name, B_FOLLOW_ALL, 0), fWidth(width), fHeight(height)
 	{
 		SetViewColor(color);
 	}
@@ -87,7 +87,7 @@ protected:
 		std::string result;
 		for (Page* page : fPages)
 			result += std::string(result.empty() ? "" : " ") +
-					  (page->Window() != NULL ? page->Name() : "-");
+			          (page->Window() != NULL ? page->Name() : "-");
 		return result;
 	}
 
@@ -133,16 +133,17 @@ TEST_F(TabViewTest, OnlyTheSelectedTabsViewIsInTheWindow)
 TEST_F(TabViewTest, ClickingATabShowsItsView)
 {
 	Start();
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		int32 tab;
 		int32 selected;
 		const char* attached;
 	} cases[] = {
-		{"third", 2, 2, "- - third"},
-		{"second", 1, 1, "- second -"},
-		{"disabled first stays shut", 0, 1, "- second -"},
-		{"third again", 2, 2, "- - third"},
+	    {"third", 2, 2, "- - third"},
+	    {"second", 1, 1, "- second -"},
+	    {"disabled first stays shut", 0, 1, "- second -"},
+	    {"third again", 2, 2, "- - third"},
 	};
 	{
 		BAutolock lock(fWindow);
@@ -172,16 +173,13 @@ TEST_F(TabViewTest, ArrowKeysSelectTheNeighbouringTab)
 		BAutolock lock(fWindow);
 		fTabView->MakeFocus();
 	}
-	struct Case {
+	struct Case
+	{
 		uint32 key;
 		int32 selected;
 	} cases[] = {
-		{B_RIGHT_ARROW, 1},
-		{B_RIGHT_ARROW, 2},
-		{B_RIGHT_ARROW, 2},
-		{B_LEFT_ARROW, 1},
-		{B_LEFT_ARROW, 0},
-		{B_LEFT_ARROW, 0},
+	    {B_RIGHT_ARROW, 1}, {B_RIGHT_ARROW, 2}, {B_RIGHT_ARROW, 2},
+	    {B_LEFT_ARROW, 1},  {B_LEFT_ARROW, 0},  {B_LEFT_ARROW, 0},
 	};
 	for (const Case& c : cases) {
 		TypeKey(fWindow, c.key);
@@ -247,7 +245,7 @@ TEST_F(TabViewTest, TabsComeFromTheFontAndJoinTheSelectedPage)
 
 		fTabView->SetTabWidth(B_WIDTH_FROM_LABEL);
 		EXPECT_EQ(fTabView->TabFrame(1).Width() - fTabView->TabFrame(0).Width(),
-			ceilf(fTabView->StringWidth("second")) - ceilf(labelWidth));
+		          ceilf(fTabView->StringWidth("second")) - ceilf(labelWidth));
 		fTabView->SetTabWidth(B_WIDTH_AS_USUAL);
 	}
 	EXPECT_EQ(first.Height() + 1, tabHeight);
@@ -320,4 +318,29 @@ TEST_F(TabViewTest, RemovingAndDeletingTabsLetsGoOfTheirViews)
 		delete fTabView;
 	}
 	EXPECT_EQ(sPagesDeleted - deletedBefore, 3);
+}
+
+TEST(TabViewArchive, KeepsTabsLabelsViewsAndSelection)
+{
+	BTabView tabs(BRect(0, 0, 199, 99), "archived", B_WIDTH_FROM_LABEL);
+	tabs.AddTab(new BView(BRect(0, 0, 9, 9), "one", B_FOLLOW_ALL, 0));
+	tabs.AddTab(new BView(BRect(0, 0, 9, 9), "two", B_FOLLOW_ALL, 0));
+	tabs.TabAt(1)->SetLabel("Second");
+	tabs.Select(1);
+
+	BMessage archive;
+	ASSERT_EQ(tabs.Archive(&archive, true), B_OK);
+	std::unique_ptr<BArchivable> object(instantiate_object(&archive));
+	BTabView* copy = dynamic_cast<BTabView*>(object.get());
+	ASSERT_NE(copy, nullptr);
+	EXPECT_EQ(copy->TabWidth(), B_WIDTH_FROM_LABEL);
+	ASSERT_EQ(copy->CountTabs(), 2);
+	EXPECT_STREQ(copy->TabAt(0)->Label(), "one");
+	EXPECT_STREQ(copy->TabAt(1)->Label(), "Second");
+	EXPECT_STREQ(copy->ViewForTab(1)->Name(), "two");
+	EXPECT_EQ(copy->Selection(), 1);
+	// One container, holding the selected page only.
+	EXPECT_EQ(copy->CountChildren(), 1);
+	EXPECT_EQ(copy->ViewForTab(1)->Parent(), copy->ContainerView());
+	EXPECT_EQ(copy->ViewForTab(0)->Parent(), nullptr);
 }

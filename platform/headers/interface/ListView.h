@@ -43,8 +43,8 @@ class BListView : public BView, public BInvoker
 {
 public:
 	BListView(BRect frame, const char* name, list_view_type type = B_SINGLE_SELECTION_LIST,
-		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		uint32 flags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+	          uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	          uint32 flags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
 	// Reads "_lv_type", "_msg" (invocation), "_2nd_msg" (selection) and the
 	// items archived as "_l_items".
 	BListView(BMessage* archive);

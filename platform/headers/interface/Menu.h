@@ -130,7 +130,7 @@ public:
 
 protected:
 	BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout,
-		bool resizeToFit);
+	      bool resizeToFit);
 
 	// Where the menu opens on the screen when it is a submenu: beside its
 	// item, or below it in a row.

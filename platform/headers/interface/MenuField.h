@@ -23,13 +23,13 @@ class BMenuField : public BView
 {
 public:
 	BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
-		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	           uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	           uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
 	// fixedSize is accepted for source compatibility: the button always
 	// spans the field right of the divider.
 	BMenuField(BRect frame, const char* name, const char* label, BMenu* menu, bool fixedSize,
-		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	           uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	           uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
 	BMenuField(BMessage* archive);
 	virtual ~BMenuField();
 

@@ -15,7 +15,7 @@ class BOptionControl : public BControl
 {
 public:
 	BOptionControl(BRect frame, const char* name, const char* label, BMessage* message,
-		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW);
+	               uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW);
 	virtual ~BOptionControl();
 
 	// Handles B_OPTION_CONTROL_VALUE: sets the value, tells

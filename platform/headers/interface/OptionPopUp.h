@@ -14,14 +14,14 @@ class BOptionPopUp : public BOptionControl
 {
 public:
 	BOptionPopUp(BRect frame, const char* name, const char* label, BMessage* message,
-		bool fixed = true, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		uint32 flags = B_WILL_DRAW);
+	             bool fixed = true, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	             uint32 flags = B_WILL_DRAW);
 	BOptionPopUp(BRect frame, const char* name, const char* label, BMessage* message,
-		uint32 resizingMode, uint32 flags = B_WILL_DRAW);
+	             uint32 resizingMode, uint32 flags = B_WILL_DRAW);
 	// The options' menu lays its items out as `layout` says.
 	BOptionPopUp(BRect frame, const char* name, const char* label, BMessage* message,
-		menu_layout layout, bool fixed = true, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		uint32 flags = B_WILL_DRAW);
+	             menu_layout layout, bool fixed = true,
+	             uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW);
 	virtual ~BOptionPopUp();
 
 	BMenuField* MenuField();

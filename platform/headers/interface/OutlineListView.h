@@ -17,10 +17,9 @@
 class BOutlineListView : public BListView
 {
 public:
-	BOutlineListView(BRect frame, const char* name,
-		list_view_type type = B_SINGLE_SELECTION_LIST,
-		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		uint32 flags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+	BOutlineListView(BRect frame, const char* name, list_view_type type = B_SINGLE_SELECTION_LIST,
+	                 uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	                 uint32 flags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
 	// The full list comes from "_l_full_items".
 	BOutlineListView(BMessage* archive);
 	virtual ~BOutlineListView();
@@ -71,7 +70,7 @@ public:
 	// Calls eachFunc for them in order until it returns an item, which is
 	// then returned.
 	BListItem* EachItemUnder(BListItem* under, bool oneLevelOnly,
-		BListItem* (*eachFunc)(BListItem* item, void* arg), void* arg);
+	                         BListItem* (*eachFunc)(BListItem* item, void* arg), void* arg);
 	BListItem* ItemUnderAt(BListItem* under, bool oneLevelOnly, int32 index) const;
 
 	virtual status_t Perform(perform_code code, void* arg);
@@ -81,7 +80,7 @@ protected:
 	// Where the triangle of an item at this level sits in its row.
 	virtual BRect LatchRect(BRect itemRect, int32 level) const;
 	virtual void DrawLatch(BRect itemRect, int32 level, bool collapsed, bool highlighted,
-		bool misTracked);
+	                       bool misTracked);
 	// Draws the triangle and the item, indented by its level.
 	virtual void DrawItem(BListItem* item, BRect itemRect, bool complete = false);
 
@@ -97,7 +96,7 @@ private:
 	void _SyncVisible(int32 from, int32 to, uint32 minLevel);
 	bool _RemoveFullRange(int32 from, int32 to);
 	// Calls func for each item under `under` in order until it returns true.
-	template<typename Function>
+	template <typename Function>
 	void _ForEachUnder(const BListItem* under, bool oneLevelOnly, Function func) const;
 
 	BList* fFullList;

@@ -9,7 +9,7 @@ class BPopUpMenu : public BMenu
 {
 public:
 	BPopUpMenu(const char* title, bool radioMode = true, bool labelFromMarked = true,
-		menu_layout layout = B_ITEMS_IN_COLUMN);
+	           menu_layout layout = B_ITEMS_IN_COLUMN);
 	BPopUpMenu(BMessage* archive);
 	virtual ~BPopUpMenu();
 
@@ -39,10 +39,10 @@ public:
 	// stays open; with SetAsyncAutoDestruct(true) it deletes itself when it
 	// closes.
 	BMenuItem* Go(BPoint where, bool deliversMessage = false, bool openAnyway = false,
-		bool async = false);
+	              bool async = false);
 	// clickToOpen is accepted for source compatibility.
 	BMenuItem* Go(BPoint where, bool deliversMessage, bool openAnyway, BRect clickToOpen,
-		bool async = false);
+	              bool async = false);
 
 	void SetAsyncAutoDestruct(bool on);
 	bool AsyncAutoDestruct() const;

@@ -7,14 +7,14 @@
 #include <cmath>
 
 BListItem::BListItem(uint32 outlineLevel, bool expanded)
-	: fWidth(0), fHeight(0), fLevel(outlineLevel), fSelected(false), fEnabled(true),
-	  fExpanded(expanded), fHasSubitems(false), fVisible(true)
+    : fWidth(0), fHeight(0), fLevel(outlineLevel), fSelected(false), fEnabled(true),
+      fExpanded(expanded), fHasSubitems(false), fVisible(true)
 {
 }
 
 BListItem::BListItem(BMessage* archive)
-	: BArchivable(archive), fWidth(0), fHeight(0), fLevel(0), fSelected(false), fEnabled(true),
-	  fExpanded(true), fHasSubitems(false), fVisible(true)
+    : BArchivable(archive), fWidth(0), fHeight(0), fLevel(0), fSelected(false), fEnabled(true),
+      fExpanded(true), fHasSubitems(false), fVisible(true)
 {
 	fSelected = archive->GetBool("_sel", false);
 	fEnabled = !archive->GetBool("_disable", false);

@@ -17,7 +17,8 @@ namespace BPrivate {
 
 // Row tops, computed lazily: tops[i] is the top of row i and tops[count]
 // the height of all rows; entries up to validUpTo are current.
-struct ListLayout {
+struct ListLayout
+{
 	std::vector<float> tops{0.0f};
 	int32 validUpTo = 0;
 	float widest = 0;
@@ -36,8 +37,8 @@ const float kWheelStep = 20;
 } // namespace
 
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode,
-	uint32 flags)
-	: BView(frame, name, resizingMode, flags), BInvoker()
+                     uint32 flags)
+    : BView(frame, name, resizingMode, flags), BInvoker()
 {
 	_InitData(type);
 }
@@ -47,7 +48,7 @@ BListView::BListView(BMessage* archive) : BView(archive), BInvoker()
 	int32 type = B_SINGLE_SELECTION_LIST;
 	archive->FindInt32("_lv_type", &type);
 	_InitData(type == B_MULTIPLE_SELECTION_LIST ? B_MULTIPLE_SELECTION_LIST
-												: B_SINGLE_SELECTION_LIST);
+	                                            : B_SINGLE_SELECTION_LIST);
 	BMessage* message = new BMessage;
 	if (archive->FindMessage("_msg", message) == B_OK)
 		SetInvocationMessage(message);
@@ -247,7 +248,7 @@ void BListView::Draw(BRect updateRect)
 		_ContentHeight();
 		const std::vector<float>& tops = fLayout->tops;
 		auto it = std::upper_bound(tops.begin(), tops.begin() + count + 1,
-			std::max(0.0f, updateRect.top));
+		                           std::max(0.0f, updateRect.top));
 		int32 index = std::max(0, int32(it - tops.begin()) - 1);
 		for (; index < count && tops[index] <= updateRect.bottom; index++) {
 			BListItem* item = ItemAt(index);
@@ -358,8 +359,7 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
 		BView::KeyDown(bytes, numBytes);
 		return;
 	}
-	const bool extend =
-		fListType == B_MULTIPLE_SELECTION_LIST && (_Modifiers() & B_SHIFT_KEY) != 0;
+	const bool extend = fListType == B_MULTIPLE_SELECTION_LIST && (_Modifiers() & B_SHIFT_KEY) != 0;
 	int32 current = fCaret >= 0 && IsItemSelected(fCaret) ? fCaret : CurrentSelection(0);
 	int32 target;
 	switch (bytes[0]) {
@@ -727,12 +727,11 @@ void BListView::InvalidateItem(int32 index)
 	BPrivate::ListLayout& layout = *fLayout;
 	if (!layout.widestDirty)
 		layout.widest = std::max(layout.widest, item->Width() + _ItemIndent(item));
-	if (index < layout.validUpTo &&
-		layout.tops[index + 1] - layout.tops[index] != item->Height()) {
+	if (index < layout.validUpTo && layout.tops[index + 1] - layout.tops[index] != item->Height()) {
 		_ItemsChanged(index);
 		BRect bounds = Bounds();
-		Invalidate(BRect(bounds.left, std::max(_Top(index), bounds.top), bounds.right,
-			bounds.bottom));
+		Invalidate(
+		    BRect(bounds.left, std::max(_Top(index), bounds.top), bounds.right, bounds.bottom));
 		_UpdateScrollBar();
 		return;
 	}
@@ -962,7 +961,7 @@ void BListView::SetListType(list_view_type type)
 		return;
 	fListType = type;
 	if (type == B_SINGLE_SELECTION_LIST && fFirstSelected >= 0 &&
-		_DeselectRangeExcept(fFirstSelected, fFirstSelected))
+	    _DeselectRangeExcept(fFirstSelected, fFirstSelected))
 		_SelectionChangedNotify();
 }
 
@@ -1079,8 +1078,7 @@ bool BListView::ReplaceItem(int32 index, BListItem* item)
 		layout.widest = std::max(layout.widest, item->Width() + _ItemIndent(item));
 	_ItemsChanged(index);
 	BRect bounds = Bounds();
-	Invalidate(
-		BRect(bounds.left, std::max(_Top(index), bounds.top), bounds.right, bounds.bottom));
+	Invalidate(BRect(bounds.left, std::max(_Top(index), bounds.top), bounds.right, bounds.bottom));
 	_UpdateScrollBar();
 	return true;
 }

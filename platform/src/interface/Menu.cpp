@@ -87,11 +87,11 @@ MenuLocker::~MenuLocker()
 // #pragma mark - MenuData
 
 MenuData::MenuData(BMenu* menu, menu_layout layout, bool resizeToFit)
-	: menu(menu), layout(layout), resizeToFit(resizeToFit), enabled(true), radioMode(false),
-	  labelFromMarked(false), triggersEnabled(true), isBar(false), isFieldBar(false),
-	  maxContentWidth(0), matrixWidth(0), matrixHeight(0), superitem(NULL), selected(-1),
-	  layoutValid(false), preferredWidth(0), preferredHeight(0), shortcutWidth(0),
-	  arrowWidth(0), minWidth(0), level(-1)
+    : menu(menu), layout(layout), resizeToFit(resizeToFit), enabled(true), radioMode(false),
+      labelFromMarked(false), triggersEnabled(true), isBar(false), isFieldBar(false),
+      maxContentWidth(0), matrixWidth(0), matrixHeight(0), superitem(NULL), selected(-1),
+      layoutValid(false), preferredWidth(0), preferredHeight(0), shortcutWidth(0), arrowWidth(0),
+      minWidth(0), level(-1)
 {
 	const float* margins = layout == B_ITEMS_IN_ROW ? kRowMargins : kColumnMargins;
 	marginLeft = margins[0];
@@ -218,8 +218,7 @@ void MenuData::Validate()
 
 	const float textHeight = MenuMetrics::TextHeight(menu);
 	switch (layout) {
-	case B_ITEMS_IN_COLUMN:
-	{
+	case B_ITEMS_IN_COLUMN: {
 		float contentWidth = 0;
 		shortcutWidth = 0;
 		arrowWidth = 0;
@@ -254,9 +253,9 @@ void MenuData::Validate()
 		break;
 	}
 
-	case B_ITEMS_IN_ROW:
-	{
-		float barHeight = isBar ? MenuMetrics::BarHeight(menu) : textHeight + marginTop + marginBottom;
+	case B_ITEMS_IN_ROW: {
+		float barHeight =
+		    isBar ? MenuMetrics::BarHeight(menu) : textHeight + marginTop + marginBottom;
 		float bottom = bounds.Height() > 0 ? bounds.bottom : barHeight;
 		float x = isBar ? kBarEdge : kBorder;
 		for (BMenuItem* item : items) {
@@ -273,8 +272,7 @@ void MenuData::Validate()
 		break;
 	}
 
-	case B_ITEMS_IN_MATRIX:
-	{
+	case B_ITEMS_IN_MATRIX: {
 		BRect all;
 		for (BMenuItem* item : items)
 			all = all.IsValid() ? all | item->fFrame : item->fFrame;
@@ -385,8 +383,8 @@ BMenuItem* MenuData::FindShortcut(BMenu* menu, uint32 key, uint32 modifiers)
 {
 	for (BMenuItem* item : Of(menu)->items) {
 		if (item->fShortcut != 0 && uint32(tolower(uchar(item->fShortcut))) == key &&
-			((item->fModifiers | B_COMMAND_KEY) & kShortcutModifiers) == modifiers &&
-			item->IsEnabled())
+		    ((item->fModifiers | B_COMMAND_KEY) & kShortcutModifiers) == modifiers &&
+		    item->IsEnabled())
 			return item;
 		if (item->fSubmenu != NULL && item->IsEnabled()) {
 			if (BMenuItem* found = FindShortcut(item->fSubmenu, key, modifiers))
@@ -405,8 +403,8 @@ void MenuData::ShortcutText(const BMenuItem* item, char* buffer, size_t size)
 		return;
 	// Command is the Alt key on this platform's keyboards.
 	snprintf(buffer, size, "%s%s%sAlt+%c", (item->fModifiers & B_CONTROL_KEY) ? "Ctrl+" : "",
-		(item->fModifiers & B_OPTION_KEY) ? "Opt+" : "",
-		(item->fModifiers & B_SHIFT_KEY) ? "Shift+" : "", toupper(uchar(item->fShortcut)));
+	         (item->fModifiers & B_OPTION_KEY) ? "Opt+" : "",
+	         (item->fModifiers & B_SHIFT_KEY) ? "Shift+" : "", toupper(uchar(item->fShortcut)));
 }
 
 } // namespace BPrivate
@@ -414,22 +412,22 @@ void MenuData::ShortcutText(const BMenuItem* item, char* buffer, size_t size)
 // #pragma mark - BMenu
 
 BMenu::BMenu(const char* name, menu_layout layout)
-	: BView(BRect(0, 0, 0, 0), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
-	  fData(new MenuData(this, layout, true))
+    : BView(BRect(0, 0, 0, 0), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
+      fData(new MenuData(this, layout, true))
 {
 }
 
 BMenu::BMenu(const char* name, float width, float height)
-	: BView(BRect(0, 0, width, height), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
-	  fData(new MenuData(this, B_ITEMS_IN_MATRIX, false))
+    : BView(BRect(0, 0, width, height), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
+      fData(new MenuData(this, B_ITEMS_IN_MATRIX, false))
 {
 	fData->matrixWidth = width;
 	fData->matrixHeight = height;
 }
 
-BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-	menu_layout layout, bool resizeToFit)
-	: BView(frame, name, resizingMode, flags), fData(new MenuData(this, layout, resizeToFit))
+BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout,
+             bool resizeToFit)
+    : BView(frame, name, resizingMode, flags), fData(new MenuData(this, layout, resizeToFit))
 {
 	if (layout == B_ITEMS_IN_MATRIX) {
 		fData->matrixWidth = frame.Width();

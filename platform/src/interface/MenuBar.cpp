@@ -38,7 +38,7 @@ public:
 		BWindow* window = fBar->Window();
 		uint32 modifiers = uint32(message->GetInt32("modifiers", 0));
 		if (window == NULL || window->KeyMenuBar() != fBar || (modifiers & B_COMMAND_KEY) == 0 ||
-			!fBar->IsEnabled())
+		    !fBar->IsEnabled())
 			return B_DISPATCH_MESSAGE;
 		int32 rawChar = message->GetInt32("raw_char", 0);
 		uint32 key = rawChar > 0 ? uint32(rawChar) : 0;
@@ -66,20 +66,20 @@ private:
 } // namespace
 
 BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layout layout,
-	bool resizeToFit)
-	: BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout, resizeToFit),
-	  fBorder(B_BORDER_FRAME), fShortcutFilter(NULL), fPressedIndex(-1)
+                   bool resizeToFit)
+    : BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout, resizeToFit),
+      fBorder(B_BORDER_FRAME), fShortcutFilter(NULL), fPressedIndex(-1)
 {
 	fData->isBar = true;
 }
 
 BMenuBar::BMenuBar(BMessage* archive)
-	: BMenu(archive), fBorder(B_BORDER_FRAME), fShortcutFilter(NULL), fPressedIndex(-1)
+    : BMenu(archive), fBorder(B_BORDER_FRAME), fShortcutFilter(NULL), fPressedIndex(-1)
 {
 	fData->isBar = true;
 	int32 border;
 	if (archive->FindInt32("_border", &border) == B_OK && border >= B_BORDER_FRAME &&
-		border <= B_BORDER_EACH_ITEM)
+	    border <= B_BORDER_EACH_ITEM)
 		fBorder = menu_bar_border(border);
 }
 
@@ -249,12 +249,12 @@ void BMenuBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 {
 	std::shared_ptr<MenuSession> session = fData->coordinated;
 	if (session != NULL && !session->IsEnded() && !fData->isFieldBar &&
-		(transit == B_INSIDE_VIEW || transit == B_ENTERED_VIEW)) {
+	    (transit == B_INSIDE_VIEW || transit == B_ENTERED_VIEW)) {
 		// With a menu open, the pointer opens the titles it passes over.
 		int32 index = fData->IndexAt(where);
 		BMenuItem* item = ItemAt(index);
 		if (item != NULL && item->Submenu() != NULL && item->IsEnabled() &&
-			session->SuperitemAt(0) != item)
+		    session->SuperitemAt(0) != item)
 			_OpenTitle(index, false);
 	}
 	BMenu::MouseMoved(where, transit, dragMessage);

@@ -44,9 +44,9 @@ class MenuFieldBar : public BMenuBar
 {
 public:
 	MenuFieldBar(BMenuField* field)
-		: BMenuBar(BRect(0, 0, 0, 0), "_mc_mb_", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_ITEMS_IN_ROW,
-			  false),
-		  fField(field)
+	    : BMenuBar(BRect(0, 0, 0, 0), "_mc_mb_", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_ITEMS_IN_ROW,
+	               false),
+	      fField(field)
 	{
 		fData->isFieldBar = true;
 		fData->layoutChanged = [this]() {
@@ -79,14 +79,14 @@ public:
 		StrokeRect(bounds);
 
 		rgb_color text = enabled ? ui_color(B_MENU_ITEM_TEXT_COLOR)
-								 : tint_color(background, B_DISABLED_LABEL_TINT);
+		                         : tint_color(background, B_DISABLED_LABEL_TINT);
 		float markerWidth = fField->fShowMarker ? kMarkerWidth : 0;
 		if (fField->fShowMarker) {
 			float middle = floorf((bounds.top + bounds.bottom) / 2);
 			float x = bounds.right - kMarkerWidth / 2;
 			SetHighColor(text);
 			FillTriangle(BPoint(x - 4, middle - 2), BPoint(x + 4, middle - 2),
-				BPoint(x, middle + 2));
+			             BPoint(x, middle + 2));
 		}
 
 		BMenuItem* item = ItemAt(0);
@@ -102,7 +102,7 @@ public:
 		}
 		float textHeight = MenuMetrics::TextHeight(this);
 		float baseline =
-			bounds.top + floorf((bounds.Height() + 1 - textHeight) / 2) + MenuMetrics::Ascent(this);
+		    bounds.top + floorf((bounds.Height() + 1 - textHeight) / 2) + MenuMetrics::Ascent(this);
 		SetLowColor(face);
 		SetHighColor(text);
 		SetDrawingMode(B_OP_OVER);
@@ -146,15 +146,15 @@ private:
 using BPrivate::MenuFieldBar;
 
 BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
-	uint32 resizingMode, uint32 flags)
-	: BView(frame, name, resizingMode, flags | B_FRAME_EVENTS)
+                       uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags | B_FRAME_EVENTS)
 {
 	_InitData(label, menu, false);
 }
 
 BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
-	bool fixedSize, uint32 resizingMode, uint32 flags)
-	: BView(frame, name, resizingMode, flags | B_FRAME_EVENTS)
+                       bool fixedSize, uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags | B_FRAME_EVENTS)
 {
 	_InitData(label, menu, fixedSize);
 }
@@ -178,7 +178,7 @@ BMenuField::BMenuField(BMessage* archive) : BView(archive)
 		SetDivider(divider);
 	int32 align;
 	if (archive->FindInt32("_align", &align) == B_OK && align >= B_ALIGN_LEFT &&
-		align <= B_ALIGN_CENTER)
+	    align <= B_ALIGN_CENTER)
 		fAlignment = alignment(align);
 	if (archive->GetBool("_disable", false))
 		SetEnabled(false);
@@ -259,8 +259,8 @@ void BMenuField::_LayoutBar()
 
 void BMenuField::Draw(BRect)
 {
-	rgb_color panel = ViewColor() == B_TRANSPARENT_COLOR ? ui_color(B_PANEL_BACKGROUND_COLOR)
-														  : ViewColor();
+	rgb_color panel =
+	    ViewColor() == B_TRANSPARENT_COLOR ? ui_color(B_PANEL_BACKGROUND_COLOR) : ViewColor();
 	if (fLabel != NULL && fLabel[0] != '\0') {
 		float room = std::max(0.0f, fDivider - kLabelGap);
 		BString shown(fLabel);
@@ -278,7 +278,7 @@ void BMenuField::Draw(BRect)
 			x = (room - width) / 2;
 		SetLowColor(panel);
 		SetHighColor(fEnabled ? ui_color(B_CONTROL_TEXT_COLOR)
-							  : tint_color(panel, B_DISABLED_LABEL_TINT));
+		                      : tint_color(panel, B_DISABLED_LABEL_TINT));
 		SetDrawingMode(B_OP_OVER);
 		DrawString(shown.String(), BPoint(floorf(std::max(0.0f, x)), _LabelBaseline()));
 		SetDrawingMode(B_OP_COPY);

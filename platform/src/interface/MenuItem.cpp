@@ -34,7 +34,7 @@ rgb_color MenuBackground()
 } // namespace
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
-	: BArchivable(), BInvoker(message, NULL, NULL)
+    : BArchivable(), BInvoker(message, NULL, NULL)
 {
 	_InitData();
 	fLabel = CopyLabel(label);
@@ -43,7 +43,7 @@ BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32
 }
 
 BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
-	: BArchivable(), BInvoker(message, NULL, NULL)
+    : BArchivable(), BInvoker(message, NULL, NULL)
 {
 	_InitData();
 	_SetSubmenu(submenu);
@@ -412,7 +412,7 @@ void BMenuItem::Draw()
 			float middle = floorf((fFrame.top + fFrame.bottom) / 2);
 			float tip = right;
 			menu->FillTriangle(BPoint(tip - 4, middle - 4), BPoint(tip, middle),
-				BPoint(tip - 4, middle + 4));
+			                   BPoint(tip - 4, middle + 4));
 		}
 		char shortcut[64];
 		MenuData::ShortcutText(this, shortcut, sizeof(shortcut));
@@ -436,5 +436,5 @@ bool BMenuItem::IsSelected() const
 		return false;
 	const MenuData* data = MenuData::Of(fMenu);
 	return data->selected >= 0 && data->selected < int32(data->items.size()) &&
-		   data->items[data->selected] == this;
+	       data->items[data->selected] == this;
 }

@@ -25,8 +25,8 @@ const bigtime_t kRedrawInterval = 50000;
 // #pragma mark - MenuSession
 
 MenuSession::MenuSession(BMenu* root, BMessenger coordinator)
-	: fId(sNextSessionId++), fRoot(root), fCoordinator(coordinator), fDelivers(true),
-	  fEnded(false), fResult(NULL)
+    : fId(sNextSessionId++), fRoot(root), fCoordinator(coordinator), fDelivers(true), fEnded(false),
+      fResult(NULL)
 {
 }
 
@@ -48,7 +48,7 @@ bool MenuSession::IsRequest(uint32 what)
 }
 
 bool MenuSession::Open(int32 level, BMenu* menu, BMenuItem* superitem, BRect anchor,
-	Placement placement, float minWidth, bool select)
+                       Placement placement, float minWidth, bool select)
 {
 	std::shared_ptr<MenuSession> self = shared_from_this();
 	if (IsEnded() || menu == NULL || level < 0 || level > CountLevels())
@@ -263,8 +263,7 @@ bool MenuSession::Handle(BMessage* message)
 			Choose(item);
 		break;
 
-	case kMenuOpenSubmenu:
-	{
+	case kMenuOpenSubmenu: {
 		if (!_IsLive(level, item) || item->Submenu() == NULL)
 			break;
 		bool select = message->GetBool("select", false);
@@ -320,8 +319,7 @@ bool MenuSession::Handle(BMessage* message)
 		}
 		break;
 
-	case kMenuDeactivated:
-	{
+	case kMenuDeactivated: {
 		// The user went to another window: the menus close, unless one of
 		// them took the activation (a submenu opening).
 		bool anyActive = false;
@@ -422,10 +420,10 @@ void MenuSession::Forget(BMenu* menu)
 // #pragma mark - MenuWindow
 
 MenuWindow::MenuWindow(const char* title)
-	: BWindow(BRect(0, 0, 10, 10), title, B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
-		  B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
-			  B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK | B_ASYNCHRONOUS_CONTROLS),
-	  fMenu(NULL)
+    : BWindow(BRect(0, 0, 10, 10), title, B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
+              B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
+                  B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK | B_ASYNCHRONOUS_CONTROLS),
+      fMenu(NULL)
 {
 	// The standard shortcuts belong to the application's windows.
 	const char kStandard[] = {'q', 'x', 'c', 'v', 'a'};
@@ -440,7 +438,7 @@ MenuWindow::~MenuWindow()
 	{
 		std::lock_guard<std::mutex> lock(sMenuWindowsLock);
 		sMenuWindows.erase(std::remove(sMenuWindows.begin(), sMenuWindows.end(), this),
-			sMenuWindows.end());
+		                   sMenuWindows.end());
 	}
 	// The menu belongs to its item, not to this window.
 	if (fMenu != NULL && fMenu->Window() == this)

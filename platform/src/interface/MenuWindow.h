@@ -33,7 +33,8 @@ class MenuWindow;
 // What a menu window asks of its session's coordinator. Fields: int64
 // "session" (the session's id), int32 "level", pointer "item", bool
 // "select", int32 "step".
-enum {
+enum
+{
 	kMenuChoose = '_MCh',
 	kMenuOpenSubmenu = '_MOs',
 	kMenuCloseLevel = '_MCl',
@@ -43,7 +44,8 @@ enum {
 };
 
 // Layout measures shared by menus, bars and menu fields.
-struct MenuMetrics {
+struct MenuMetrics
+{
 	// Text height of the font: ascent + descent + leading, rounded up.
 	static float TextHeight(const BView* view);
 	static float Ascent(const BView* view);
@@ -54,7 +56,8 @@ struct MenuMetrics {
 // A menu's private state. Layout data is read and written by whoever holds
 // the lock of the window the menu is in (the menu hierarchy's window while
 // the menu is closed).
-struct MenuData {
+struct MenuData
+{
 	MenuData(BMenu* menu, menu_layout layout, bool resizeToFit);
 
 	static MenuData* Of(const BMenu* menu) { return menu->fData; }
@@ -160,7 +163,12 @@ class MenuSession : public std::enable_shared_from_this<MenuSession>
 {
 public:
 	// Where the first menu opens relative to its anchor rectangle.
-	enum Placement { kBelow, kBeside, kAtPoint };
+	enum Placement
+	{
+		kBelow,
+		kBeside,
+		kAtPoint
+	};
 
 	MenuSession(BMenu* root, BMessenger coordinator);
 	~MenuSession();
@@ -184,7 +192,7 @@ public:
 
 	// In the coordinator's thread, its looper locked.
 	bool Open(int32 level, BMenu* menu, BMenuItem* superitem, BRect anchor, Placement placement,
-		float minWidth, bool select);
+	          float minWidth, bool select);
 	void CloseFrom(int32 level);
 	void End(BMenuItem* chosen, bool aborted = false);
 	void Choose(BMenuItem* item);
@@ -212,7 +220,8 @@ public:
 	void Forget(BMenu* menu);
 
 private:
-	struct Level {
+	struct Level
+	{
 		MenuWindow* window;
 		BMessenger messenger;
 		BMenu* menu;

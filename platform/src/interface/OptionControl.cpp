@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-BOptionControl::BOptionControl(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags)
+BOptionControl::BOptionControl(BRect frame, const char* name, const char* label, BMessage* message,
+                               uint32 resizingMode, uint32 flags)
+    : BControl(frame, name, label, message, resizingMode, flags)
 {
 }
 

@@ -7,22 +7,22 @@
 #include <Window.h>
 
 BOptionPopUp::BOptionPopUp(BRect frame, const char* name, const char* label, BMessage* message,
-	bool fixed, uint32 resizingMode, uint32 flags)
-	: BOptionControl(frame, name, label, message, resizingMode, flags)
+                           bool fixed, uint32 resizingMode, uint32 flags)
+    : BOptionControl(frame, name, label, message, resizingMode, flags)
 {
 	_InitData(label, B_ITEMS_IN_COLUMN, fixed, flags);
 }
 
 BOptionPopUp::BOptionPopUp(BRect frame, const char* name, const char* label, BMessage* message,
-	uint32 resizingMode, uint32 flags)
-	: BOptionControl(frame, name, label, message, resizingMode, flags)
+                           uint32 resizingMode, uint32 flags)
+    : BOptionControl(frame, name, label, message, resizingMode, flags)
 {
 	_InitData(label, B_ITEMS_IN_COLUMN, false, flags);
 }
 
 BOptionPopUp::BOptionPopUp(BRect frame, const char* name, const char* label, BMessage* message,
-	menu_layout layout, bool fixed, uint32 resizingMode, uint32 flags)
-	: BOptionControl(frame, name, label, message, resizingMode, flags)
+                           menu_layout layout, bool fixed, uint32 resizingMode, uint32 flags)
+    : BOptionControl(frame, name, label, message, resizingMode, flags)
 {
 	_InitData(label, layout, fixed, flags);
 }
@@ -34,7 +34,7 @@ void BOptionPopUp::_InitData(const char* label, menu_layout layout, bool fixed, 
 	SetFlags((Flags() & ~B_NAVIGABLE) | B_FRAME_EVENTS);
 	BPopUpMenu* menu = new BPopUpMenu("", true, true, layout);
 	fMenuField = new BMenuField(Bounds(), "_menu_field", label, menu, fixed,
-		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | (flags & B_NAVIGABLE));
+	                            B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | (flags & B_NAVIGABLE));
 	AddChild(fMenuField);
 	ResizeTo(Bounds().Width(), fMenuField->Bounds().Height());
 }

@@ -20,13 +20,12 @@ const float kLatchSize = 8;
 } // namespace
 
 BOutlineListView::BOutlineListView(BRect frame, const char* name, list_view_type type,
-	uint32 resizingMode, uint32 flags)
-	: BListView(frame, name, type, resizingMode, flags), fFullList(new BList)
+                                   uint32 resizingMode, uint32 flags)
+    : BListView(frame, name, type, resizingMode, flags), fFullList(new BList)
 {
 }
 
-BOutlineListView::BOutlineListView(BMessage* archive)
-	: BListView(archive), fFullList(new BList)
+BOutlineListView::BOutlineListView(BMessage* archive) : BListView(archive), fFullList(new BList)
 {
 	BMessage itemArchive;
 	for (int32 i = 0; archive->FindMessage("_l_full_items", i, &itemArchive) == B_OK; i++) {
@@ -72,7 +71,7 @@ void BOutlineListView::MouseDown(BPoint where)
 	int32 index = IndexOf(where);
 	BListItem* item = ItemAt(index);
 	if (item != NULL && item->HasSubitems() &&
-		LatchRect(ItemFrame(index), item->OutlineLevel()).Contains(where)) {
+	    LatchRect(ItemFrame(index), item->OutlineLevel()).Contains(where)) {
 		if (!IsFocus())
 			MakeFocus(true);
 		ExpandOrCollapse(item, !item->IsExpanded());
@@ -148,7 +147,8 @@ void BOutlineListView::_SyncVisible(int32 from, int32 to, uint32 minLevel)
 
 	// 1. The superitems of the first item, outermost first, each with
 	//    whether its subitems show.
-	struct Open {
+	struct Open
+	{
 		uint32 level;
 		bool open;
 	};
@@ -306,8 +306,7 @@ BListItem* BOutlineListView::RemoveItem(int32 fullListIndex)
 bool BOutlineListView::RemoveItems(int32 fullListIndex, int32 count)
 {
 	const int32 total = FullListCountItems();
-	if (fullListIndex < 0 || count <= 0 || fullListIndex >= total ||
-		count > total - fullListIndex)
+	if (fullListIndex < 0 || count <= 0 || fullListIndex >= total || count > total - fullListIndex)
 		return false;
 	// The subitems of the removed items go with them.
 	uint32 minLevel = UINT_MAX;
@@ -436,9 +435,8 @@ void BOutlineListView::ExpandOrCollapse(BListItem* under, bool expand)
 	_SyncVisible(index + 1, index + 1, under->OutlineLevel());
 }
 
-template<typename Function>
-void BOutlineListView::_ForEachUnder(const BListItem* under, bool oneLevelOnly,
-	Function func) const
+template <typename Function>
+void BOutlineListView::_ForEachUnder(const BListItem* under, bool oneLevelOnly, Function func) const
 {
 	int32 start = 0;
 	int64 level = -1;
@@ -471,7 +469,8 @@ int32 BOutlineListView::CountItemsUnder(BListItem* under, bool oneLevelOnly) con
 }
 
 BListItem* BOutlineListView::EachItemUnder(BListItem* under, bool oneLevelOnly,
-	BListItem* (*eachFunc)(BListItem* item, void* arg), void* arg)
+                                           BListItem* (*eachFunc)(BListItem* item, void* arg),
+                                           void* arg)
 {
 	if (eachFunc == NULL)
 		return NULL;
@@ -510,7 +509,7 @@ BRect BOutlineListView::LatchRect(BRect itemRect, int32 level) const
 }
 
 void BOutlineListView::DrawLatch(BRect itemRect, int32 level, bool collapsed, bool highlighted,
-	bool)
+                                 bool)
 {
 	BRect latch = LatchRect(itemRect, level);
 	BPoint center((latch.left + latch.right) / 2, (latch.top + latch.bottom) / 2);
@@ -521,10 +520,12 @@ void BOutlineListView::DrawLatch(BRect itemRect, int32 level, bool collapsed, bo
 	SetHighColor(color);
 	if (collapsed) {
 		FillTriangle(BPoint(center.x - half / 2, center.y - half),
-			BPoint(center.x - half / 2, center.y + half), BPoint(center.x + half / 2 + 1, center.y));
+		             BPoint(center.x - half / 2, center.y + half),
+		             BPoint(center.x + half / 2 + 1, center.y));
 	} else {
 		FillTriangle(BPoint(center.x - half, center.y - half / 2),
-			BPoint(center.x + half, center.y - half / 2), BPoint(center.x, center.y + half / 2 + 1));
+		             BPoint(center.x + half, center.y - half / 2),
+		             BPoint(center.x, center.y + half / 2 + 1));
 	}
 }
 

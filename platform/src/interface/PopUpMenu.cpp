@@ -47,9 +47,8 @@ private:
 
 } // namespace
 
-BPopUpMenu::BPopUpMenu(const char* title, bool radioMode, bool labelFromMarked,
-	menu_layout layout)
-	: BMenu(title, layout), fWhere(0, 0), fAutoDestruct(false)
+BPopUpMenu::BPopUpMenu(const char* title, bool radioMode, bool labelFromMarked, menu_layout layout)
+    : BMenu(title, layout), fWhere(0, 0), fAutoDestruct(false)
 {
 	SetRadioMode(radioMode);
 	if (labelFromMarked)
@@ -148,8 +147,7 @@ BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, b
 	return _Go(where, deliversMessage, openAnyway, async);
 }
 
-BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, BRect,
-	bool async)
+BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, BRect, bool async)
 {
 	return _Go(where, deliversMessage, openAnyway, async);
 }
@@ -169,8 +167,7 @@ BMenuItem* BPopUpMenu::_Go(BPoint where, bool deliversMessage, bool openAnyway, 
 
 	MenuTracker* tracker = new MenuTracker;
 	tracker->Run();
-	std::shared_ptr<MenuSession> session =
-		std::make_shared<MenuSession>(this, BMessenger(tracker));
+	std::shared_ptr<MenuSession> session = std::make_shared<MenuSession>(this, BMessenger(tracker));
 	session->SetDeliversMessage(deliversMessage);
 	if (caller != NULL)
 		session->SetReturnWindow(caller);
@@ -187,8 +184,8 @@ BMenuItem* BPopUpMenu::_Go(BPoint where, bool deliversMessage, bool openAnyway, 
 		return NULL;
 	tracker->SetSession(session);
 	fData->coordinated = session;
-	bool opened = session->Open(0, this, NULL, BRect(where, where), MenuSession::kAtPoint, 0,
-		false);
+	bool opened =
+	    session->Open(0, this, NULL, BRect(where, where), MenuSession::kAtPoint, 0, false);
 	if (!opened)
 		session->End(NULL, true);
 	tracker->Unlock();

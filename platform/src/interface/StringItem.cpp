@@ -24,7 +24,7 @@ char* copyText(const char* text)
 } // namespace
 
 BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
-	: BListItem(outlineLevel, expanded), fText(copyText(text))
+    : BListItem(outlineLevel, expanded), fText(copyText(text))
 {
 }
 
@@ -68,15 +68,15 @@ void BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
 	if (fText == NULL)
 		return;
 
-	rgb_color text = ui_color(IsSelected() ? B_LIST_SELECTED_ITEM_TEXT_COLOR
-										   : B_LIST_ITEM_TEXT_COLOR);
+	rgb_color text =
+	    ui_color(IsSelected() ? B_LIST_SELECTED_ITEM_TEXT_COLOR : B_LIST_ITEM_TEXT_COLOR);
 	if (!IsEnabled())
 		text = tint_color(background, B_DISABLED_LABEL_TINT);
 	font_height fh;
 	owner->GetFontHeight(&fh);
 	// Centred in the row, so a row taller than Update() made it still reads.
 	float baseline =
-		floorf(frame.top + (frame.Height() + 1 - (fh.ascent + fh.descent)) / 2 + fh.ascent);
+	    floorf(frame.top + (frame.Height() + 1 - (fh.ascent + fh.descent)) / 2 + fh.ascent);
 	owner->SetHighColor(text);
 	owner->SetLowColor(background);
 	owner->SetDrawingMode(B_OP_OVER);

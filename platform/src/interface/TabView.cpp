@@ -50,16 +50,16 @@ BPoint labelOrigin(BView* owner, BRect frame, const char* label)
 // #pragma mark - BTab
 
 BTab::BTab(BView* contentsView)
-	: fLabel(NULL), fView(contentsView), fTabView(NULL), fEnabled(true), fSelected(false),
-	  fFocus(false)
+    : fLabel(NULL), fView(contentsView), fTabView(NULL), fEnabled(true), fSelected(false),
+      fFocus(false)
 {
 	if (contentsView != NULL)
 		fLabel = copyLabel(contentsView->Name());
 }
 
 BTab::BTab(BMessage* archive)
-	: BArchivable(archive), fLabel(NULL), fView(NULL), fTabView(NULL), fEnabled(true),
-	  fSelected(false), fFocus(false)
+    : BArchivable(archive), fLabel(NULL), fView(NULL), fTabView(NULL), fEnabled(true),
+      fSelected(false), fFocus(false)
 {
 	const char* label;
 	if (archive->FindString("_label", &label) == B_OK)
@@ -206,7 +206,7 @@ void BTab::DrawLabel(BView* owner, BRect frame)
 		return;
 	const rgb_color panel = panelColor(owner);
 	owner->SetHighColor(fEnabled ? ui_color(B_CONTROL_TEXT_COLOR)
-								 : tint_color(panel, B_DISABLED_LABEL_TINT));
+	                             : tint_color(panel, B_DISABLED_LABEL_TINT));
 	owner->SetDrawingMode(B_OP_OVER);
 	owner->DrawString(fLabel, labelOrigin(owner, frame, fLabel));
 	owner->SetDrawingMode(B_OP_COPY);
@@ -245,8 +245,8 @@ void BTab::DrawTab(BView* owner, BRect frame, tab_position position, bool)
 // #pragma mark - BTabView
 
 BTabView::BTabView(BRect frame, const char* name, button_width width, uint32 resizingMode,
-	uint32 flags)
-	: BView(frame, name, resizingMode, flags)
+                   uint32 flags)
+    : BView(frame, name, resizingMode, flags)
 {
 	_InitData(width);
 }
@@ -256,10 +256,10 @@ BTabView::BTabView(BMessage* archive) : BView(archive)
 	int32 width = B_WIDTH_AS_USUAL;
 	archive->FindInt32("_but_width", &width);
 	_InitData(width >= B_WIDTH_AS_USUAL && width <= B_WIDTH_FROM_LABEL ? button_width(width)
-																	   : B_WIDTH_AS_USUAL);
+	                                                                   : B_WIDTH_AS_USUAL);
 	int32 border;
 	if (archive->FindInt32("_border", &border) == B_OK && border >= B_PLAIN_BORDER &&
-		border <= B_NO_BORDER)
+	    border <= B_NO_BORDER)
 		SetBorder(border_style(border));
 	float height;
 	if (archive->FindFloat("_high", &height) == B_OK && height > 0)
@@ -756,8 +756,7 @@ BRect BTabView::_ContainerFrame() const
 {
 	const float border = _BorderWidth();
 	BRect bounds = Bounds();
-	return BRect(border, fTabHeight + border, bounds.Width() - border,
-		bounds.Height() - border);
+	return BRect(border, fTabHeight + border, bounds.Width() - border, bounds.Height() - border);
 }
 
 void BTabView::_LayoutContainer()
