@@ -39,12 +39,13 @@ void* operator new(std::size_t size)
 	throw std::bad_alloc();
 }
 
-void operator delete(void* block) noexcept
+// Not inlined, so the compiler does not pair free() with a new expression.
+__attribute__((noinline)) void operator delete(void* block) noexcept
 {
 	std::free(block);
 }
 
-void operator delete(void* block, std::size_t) noexcept
+__attribute__((noinline)) void operator delete(void* block, std::size_t) noexcept
 {
 	std::free(block);
 }

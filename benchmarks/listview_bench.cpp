@@ -1,6 +1,7 @@
 // BListView with many BStringItems: adding them, redrawing one screen of
 // rows (which must cost the same for 1,000 and 100,000 items), and moving
-// the selection with an arrow key.
+// the selection with an arrow key. Texts have the same length for every
+// count, so that only the count differs.
 
 #include <Application.h>
 #include <Autolock.h>
@@ -23,7 +24,7 @@ std::vector<BListItem*> MakeItems(int64 count)
 	items.reserve(count);
 	char text[48];
 	for (int64 i = 0; i < count; i++) {
-		snprintf(text, sizeof(text), "Entry number %lld", (long long)i);
+		snprintf(text, sizeof(text), "Entry number %06lld", (long long)i);
 		items.push_back(new BStringItem(text));
 	}
 	return items;

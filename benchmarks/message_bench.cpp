@@ -77,14 +77,17 @@ void BM_AppendInt32(benchmark::State& state)
 }
 BENCHMARK(BM_AppendInt32)->Arg(10)->Arg(1000)->Arg(100000);
 
-// Cost per FindInt32 by name, names visited in random order.
+// Cost per FindInt32 by name. With the second argument 1 the names come in
+// random order, so a large message also pays for cache misses; with 0 they
+// come in the order added, which shows the lookup itself.
 void BM_FindInt32(benchmark::State& state)
 {
 	std::vector<std::string> names = makeNames(state.range(0));
 	BMessage message;
 	for (const std::string& name : names)
 		message.AddInt32(name.c_str(), 1);
-	std::shuffle(names.begin(), names.end(), std::mt19937(42));
+	if (state.range(1) != 0)
+		std::shuffle(names.begin(), names.end(), std::mt19937(42));
 
 	size_t next = 0;
 	int32 sum = 0;
@@ -98,7 +101,7 @@ void BM_FindInt32(benchmark::State& state)
 	benchmark::DoNotOptimize(sum);
 	state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindInt32)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_FindInt32)->ArgsProduct({{10, 1000, 100000}, {1, 0}});
 
 void BM_Flatten(benchmark::State& state)
 {

@@ -2,5 +2,7 @@
 
 // Everything tests use to drive the platform as a person would.
 
+#include "AlertTesting.h"
 #include "LooperTesting.h"
+#include "MenuTesting.h"
 #include "WindowTesting.h"

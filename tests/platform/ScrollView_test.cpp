@@ -118,10 +118,11 @@ TEST(ScrollBar, ValueScrollsTheTargetWithinTheRange)
 	EXPECT_FLOAT_EQ(min, 5);
 	EXPECT_FLOAT_EQ(max, 5);
 
-	// A target that scrolls itself and then reports its range brings the
-	// bar along.
+	// A target that scrolls itself brings its bars along at once, and
+	// finds them by orientation.
+	EXPECT_EQ(target.ScrollBar(B_VERTICAL), &vertical);
+	EXPECT_EQ(target.ScrollBar(B_HORIZONTAL), &horizontal);
 	target.ScrollTo(BPoint(target.Bounds().left, 70));
-	vertical.SetRange(0, 100);
 	EXPECT_FLOAT_EQ(vertical.Value(), 70);
 
 	vertical.SetProportion(3);

@@ -1,11 +1,14 @@
 // Main for every test program. Each process gets its own HOME and XDG
 // directories under a fresh temporary folder, so no test reads or writes a
 // real user's settings; the folder is removed at exit. A debugger report
-// that no test expected fails the running test instead of aborting.
+// that no test expected fails the running test instead of aborting, and
+// alerts are answered through the test API.
 
 #include <gtest/gtest.h>
 
 #include <Debug.h>
+
+#include "AlertTesting.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +54,9 @@ int main(int argc, char** argv)
 	MakePrivateHome();
 	testing::InitGoogleTest(&argc, argv);
 	BPrivate::SetDebuggerHook(FailOnDebuggerReport);
+	// Alerts wait for a test to press a button, as they would for a person,
+	// instead of answering themselves because no terminal is attached.
+	platform::testing::SetAlertsAnsweredByTests(true);
 	int result = RUN_ALL_TESTS();
 	std::error_code ignored;
 	std::filesystem::remove_all(gScratchRoot, ignored);

@@ -54,6 +54,7 @@ public:
 
 private:
 	friend class BTextView;
+	friend class BView;
 
 	enum Part
 	{

@@ -9,6 +9,7 @@
 class BMessage;
 class BRegion;
 class BScrollView;
+class BScrollBar;
 class BWindow;
 
 namespace BPrivate {
@@ -167,6 +168,8 @@ public:
 	virtual void ScrollTo(BPoint where);
 	void ScrollTo(float x, float y) { ScrollTo(BPoint(x, y)); }
 	void ScrollBy(float dx, float dy);
+	// The scroll bar of that orientation whose target is this view, if any.
+	BScrollBar* ScrollBar(orientation direction) const;
 
 	void ConvertToScreen(BPoint* point) const;
 	BPoint ConvertToScreen(BPoint point) const;

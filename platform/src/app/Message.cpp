@@ -429,8 +429,9 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 			created = true;
 			if (count > 1) {
 				int32 hint = std::min(count, kMaxCountHint);
-				size_t bytes = isFixedSize ? std::min((size_t)hint * numBytes, kMaxHintBytes) : 0;
-				field->ReserveValues(hint, bytes);
+				// Only whole values: a chunk too small for one would be wasted.
+				size_t fitting = std::min<size_t>(hint, kMaxHintBytes / numBytes);
+				field->ReserveValues(hint, isFixedSize ? fitting * numBytes : 0);
 			}
 		}
 		status = field->Append(data, numBytes);

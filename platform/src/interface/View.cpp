@@ -1,5 +1,7 @@
 #include <View.h>
 
+#include <ScrollBar.h>
+
 #include <Archivable.h>
 #include <Message.h>
 #include <Region.h>
@@ -721,6 +723,14 @@ void BView::ScrollTo(BPoint where)
 		fWindow->fData->GeometryChanged();
 		Invalidate();
 	}
+	// A view that scrolls itself (arrow keys, ScrollToSelection) moves its
+	// bars with it.
+	BScrollBar::_TargetScrolled(this);
+}
+
+BScrollBar* BView::ScrollBar(orientation direction) const
+{
+	return BScrollBar::_BarOf(this, direction);
 }
 
 void BView::ScrollBy(float dx, float dy)
