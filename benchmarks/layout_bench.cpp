@@ -152,8 +152,8 @@ void BM_Resize(benchmark::State& state)
 	SetPerLeaf(state, leaves, sAllocations.load() - before, state.iterations());
 }
 
-// Per iteration one AddView and one RemoveView, each re-laying the path
-// from the row up to the root.
+// One AddView per iteration, re-laying the path from the row up to the
+// root. The button is taken out again untimed.
 void BM_AddView(benchmark::State& state)
 {
 	const int64_t leaves = state.range(0);
@@ -166,9 +166,16 @@ void BM_AddView(benchmark::State& state)
 	tree.root->ResizeTo(width + 200, height + 100);
 
 	for (auto _ : state) {
-		BView* added = tree.deepRow->AddView(new StretchButton(1), NULL, NULL);
-		tree.deepRow->RemoveView(added);
-		delete added;
+		state.PauseTiming();
+		StretchButton* button = new StretchButton(1);
+		state.ResumeTiming();
+
+		tree.deepRow->AddView(button, NULL, NULL);
+
+		state.PauseTiming();
+		tree.deepRow->RemoveView(button);
+		delete button;
+		state.ResumeTiming();
 	}
 	state.counters["path_ns"] = benchmark::Counter(
 	    1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

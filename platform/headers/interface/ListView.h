@@ -76,8 +76,8 @@ public:
 	virtual void GetPreferredSize(float* width, float* height);
 	virtual void ResizeToPreferred();
 
-	// Adding fails (false) for a NULL item, an item already in the list or
-	// an index outside 0 ... CountItems().
+	// Adding fails (false) for a NULL item or an index outside 0 ...
+	// CountItems(). An item belongs to one list at a time, once.
 	virtual bool AddItem(BListItem* item);
 	virtual bool AddItem(BListItem* item, int32 atIndex);
 	virtual bool AddList(BList* newItems);

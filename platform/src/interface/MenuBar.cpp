@@ -121,12 +121,7 @@ void BMenuBar::Draw(BRect updateRect)
 	fData->Validate();
 	BRect bounds = Bounds();
 	rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
-	if (fBorder == B_BORDER_FRAME) {
-		SetHighColor(tint_color(background, B_LIGHTEN_2_TINT));
-		StrokeLine(bounds.LeftTop(), bounds.RightTop());
-		SetHighColor(tint_color(background, B_DARKEN_2_TINT));
-		StrokeLine(bounds.LeftBottom(), bounds.RightBottom());
-	}
+	rgb_color shadow = tint_color(background, B_DARKEN_2_TINT);
 	for (BMenuItem* item : fData->items) {
 		if (!item->Frame().Intersects(updateRect))
 			continue;
@@ -134,9 +129,16 @@ void BMenuBar::Draw(BRect updateRect)
 		MenuData::DrawItem(item);
 		PopState();
 		if (fBorder == B_BORDER_EACH_ITEM) {
-			SetHighColor(tint_color(background, B_DARKEN_2_TINT));
+			SetHighColor(shadow);
 			StrokeRect(item->Frame());
 		}
+	}
+	// The frame goes over the titles, which fill the bar's height.
+	if (fBorder == B_BORDER_FRAME) {
+		SetHighColor(tint_color(background, B_LIGHTEN_2_TINT));
+		StrokeLine(bounds.LeftTop(), bounds.RightTop());
+		SetHighColor(shadow);
+		StrokeLine(bounds.LeftBottom(), bounds.RightBottom());
 	}
 }
 
