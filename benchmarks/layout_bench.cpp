@@ -5,11 +5,15 @@
 //                lays out every box
 //   Resize       warm caches: the root alternates between two sizes, so every
 //                stretching child changes size and the layout descends
-//   AddView      one button added to (and removed from) a row deep in a tree
-//                shown in a window: only the boxes on the path are re-laid
+//   AddView      one button added to a row deep in a tree shown in a window:
+//                only the boxes on the path are re-laid, so the cost follows
+//                the children of those boxes (the root has leaves / 100)
+//   AddViewBesideBulk  the same with a fixed path beside a subtree of all the
+//                leaves
 //
 // "per_leaf" is the time per leaf control; "allocs" the global operator new
-// calls per pass (a layout pass itself allocates nothing).
+// calls per pass. A layout pass itself allocates nothing; in a window the
+// platform's invalidation of moved views does.
 
 #include <Application.h>
 #include <Button.h>
@@ -165,21 +169,66 @@ void BM_AddView(benchmark::State& state)
 	tree.root->GetPreferredSize(&width, &height);
 	tree.root->ResizeTo(width + 200, height + 100);
 
+	int64_t allocations = 0;
 	for (auto _ : state) {
 		state.PauseTiming();
 		StretchButton* button = new StretchButton(1);
+		int64_t before = sAllocations.load();
 		state.ResumeTiming();
 
 		tree.deepRow->AddView(button, NULL, NULL);
+
+		state.PauseTiming();
+		allocations += sAllocations.load() - before;
+		state.ResumeTiming();
 
 		state.PauseTiming();
 		tree.deepRow->RemoveView(button);
 		delete button;
 		state.ResumeTiming();
 	}
-	state.counters["path_ns"] = benchmark::Counter(
-	    1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 	state.counters["leaves"] = double(leaves);
+	state.counters["allocs"] = double(allocations) / double(state.iterations());
+	window->Quit();
+}
+
+// The same AddView with the path held fixed (a row of 10 in a group of 10
+// rows below a root of two children) beside a sibling subtree of all the
+// leaves: the cost must not depend on the size of that subtree.
+void BM_AddViewBesideBulk(benchmark::State& state)
+{
+	const int64_t leaves = state.range(0);
+	BWindow* window = new BWindow(BRect(0, 0, 799, 599), "layout", B_TITLED_WINDOW, 0);
+	LumoBox* root = new LumoBox();
+	Tree path = BuildTree(kButtonsPerRow * kRowsPerGroup);
+	root->AddChild(path.root);
+	root->AddChild(BuildTree(leaves).root);
+	window->AddChild(root);
+	float width;
+	float height;
+	root->GetPreferredSize(&width, &height);
+	root->ResizeTo(width + 200, height + 100);
+
+	int64_t allocations = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		StretchButton* button = new StretchButton(1);
+		int64_t before = sAllocations.load();
+		state.ResumeTiming();
+
+		path.deepRow->AddView(button, NULL, NULL);
+
+		state.PauseTiming();
+		allocations += sAllocations.load() - before;
+		state.ResumeTiming();
+
+		state.PauseTiming();
+		path.deepRow->RemoveView(button);
+		delete button;
+		state.ResumeTiming();
+	}
+	state.counters["leaves"] = double(leaves);
+	state.counters["allocs"] = double(allocations) / double(state.iterations());
 	window->Quit();
 }
 
@@ -188,6 +237,7 @@ void BM_AddView(benchmark::State& state)
 BENCHMARK(BM_FirstLayout)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Resize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddView)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddViewBesideBulk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -32,17 +32,16 @@ void LumoTok::OkAlert(const char* text, const char* detail)
 		body += detail;
 	}
 	BAlert* alert = new BAlert(detail != NULL ? detail : kOkTitle, body.c_str(), "Ok", NULL, NULL,
-	                           B_WIDTH_AS_USUAL,
-	                           detail != NULL ? B_WARNING_ALERT : B_INFO_ALERT);
+	                           B_WIDTH_AS_USUAL, detail != NULL ? B_WARNING_ALERT : B_INFO_ALERT);
 	alert->Go();
 }
 
 bool LumoTok::ConfirmAlert(const char* text)
 {
-	BAlert* alert = new BAlert(kConfirmTitle, orEmpty(LumoLocale::LocalisedOfNative(text)),
-	                           LumoIntrnLoc::LocalisedOfNative("No"),
-	                           LumoIntrnLoc::LocalisedOfNative("Yes"), NULL, B_WIDTH_AS_USUAL,
-	                           B_OFFSET_SPACING, B_INFO_ALERT);
+	BAlert* alert =
+	    new BAlert(kConfirmTitle, orEmpty(LumoLocale::LocalisedOfNative(text)),
+	               LumoIntrnLoc::LocalisedOfNative("No"), LumoIntrnLoc::LocalisedOfNative("Yes"),
+	               NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_INFO_ALERT);
 	alert->SetShortcut(0, B_ESCAPE);
 	alert->SetFeel(B_MODAL_APP_WINDOW_FEEL);
 	// A window closed without an answer gives a negative index: that is no
@@ -52,8 +51,9 @@ bool LumoTok::ConfirmAlert(const char* text)
 
 void LumoTok::AskString(BMessenger target, BMessage message, const char* initial)
 {
-	BAlert* alert = new BAlert(kRequesterTitle, "ignored", LumoIntrnLoc::LocalisedOfNative("Cancel"),
-	                           NULL, NULL, B_WIDTH_FROM_WIDEST, B_INFO_ALERT);
+	BAlert* alert =
+	    new BAlert(kRequesterTitle, "ignored", LumoIntrnLoc::LocalisedOfNative("Cancel"), NULL,
+	               NULL, B_WIDTH_FROM_WIDEST, B_INFO_ALERT);
 	// Enter belongs to the field: it must not press "Cancel".
 	alert->SetDefaultButton(NULL);
 	alert->SetShortcut(0, B_ESCAPE);
@@ -63,8 +63,9 @@ void LumoTok::AskString(BMessenger target, BMessage message, const char* initial
 	BView* mainView = textView->Parent();
 
 	LumoVerboseTextControl* field = new LumoVerboseTextControl(
-	    BRect(50, 5, 300, 30), "name", LumoIntrnLoc::LocalisedOfNative("enter string and hit return"),
-	    initial, new BMessage(message), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+	    BRect(50, 5, 300, 30), "name",
+	    LumoIntrnLoc::LocalisedOfNative("enter string and hit return"), initial,
+	    new BMessage(message), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 	field->SetTarget(target);
 	mainView->AddChild(field);
 	field->MakeFocus(true);

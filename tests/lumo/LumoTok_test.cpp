@@ -167,10 +167,11 @@ class OkAlertTest : public LumoTokTest, public ::testing::WithParamInterface<OkC
 TEST_P(OkAlertTest, ShowsTextAndWaitsForOk)
 {
 	const OkCase& c = GetParam();
-	if (c.french)
+	if (c.french) {
 		ASSERT_NO_FATAL_FAILURE(LoadFrench());
-	std::future<void> shown = std::async(std::launch::async,
-	                                     [&c] { LumoTok::OkAlert(c.text, c.detail); });
+	}
+	std::future<void> shown =
+	    std::async(std::launch::async, [&c] { LumoTok::OkAlert(c.text, c.detail); });
 
 	BAlert* alert = FindAlert(c.title);
 	ASSERT_NE(alert, nullptr);
@@ -211,8 +212,9 @@ class ConfirmAlertLookTest : public LumoTokTest,
 TEST_P(ConfirmAlertLookTest, ShowsTranslatedQuestionModalToTheApplication)
 {
 	const ConfirmLookCase& c = GetParam();
-	if (c.french)
+	if (c.french) {
 		ASSERT_NO_FATAL_FAILURE(LoadFrench());
+	}
 	std::future<bool> answer =
 	    std::async(std::launch::async, [] { return LumoTok::ConfirmAlert("Delete all?"); });
 
@@ -322,8 +324,9 @@ class AskStringLookTest : public AskStringTest, public ::testing::WithParamInter
 TEST_P(AskStringLookTest, ShowsFieldInsteadOfText)
 {
 	const AskLookCase& c = GetParam();
-	if (c.french)
+	if (c.french) {
 		ASSERT_NO_FATAL_FAILURE(LoadFrench());
+	}
 	BAlert* alert = Ask("draft");
 	ASSERT_NE(alert, nullptr);
 	EXPECT_EQ(AlertButtonLabels(alert), std::vector<std::string>{c.cancel});

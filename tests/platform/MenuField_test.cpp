@@ -304,7 +304,6 @@ TEST_F(MenuFieldTest, Pixels)
 		return count;
 	};
 	testing_api::Image enabled = testing_api::Capture(fWindow);
-	testing_api::WritePng(enabled, "/tmp/c3/field.png");
 	rgb_color face = tint_color(ui_color(B_MENU_BACKGROUND_COLOR), B_LIGHTEN_1_TINT);
 	EXPECT_EQ(enabled.Pixel(int32(button.left + 2), int32(button.top + 2)), face);
 	EXPECT_GT(darkIn(enabled, labelArea), 20) << "the label";

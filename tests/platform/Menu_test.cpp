@@ -8,6 +8,7 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <OS.h>
 #include <PopUpMenu.h>
 #include <SeparatorItem.h>
 #include <Window.h>
@@ -551,7 +552,6 @@ TEST_F(MenuTest, Pixels)
 	EXPECT_GT(CountDark(image, markArea(close)), 8) << "the check mark";
 	EXPECT_EQ(CountDark(image, markArea(open)), 0) << "no mark";
 	EXPECT_GT(CountDark(image, open), 20) << "the label";
-	testing_api::WritePng(image, "/tmp/c3/menu.png");
 
 	// The item under the pointer is highlighted.
 	testing_api::MoveMouse(menuWindow, BPoint(open.left + 30, (open.top + open.bottom) / 2));

@@ -21,9 +21,7 @@
 namespace {
 std::atomic<bool> sTrackAllocations{false};
 std::atomic<size_t> sLargestAllocation{0};
-} // namespace
 
-namespace {
 // Out of line so that the compiler, seeing operator new inlined at a delete
 // site, does not take the free() for a mismatch.
 [[gnu::noinline]] void releaseMemory(void* memory)
@@ -762,11 +760,12 @@ TEST(MessageUnflattenTest, RefusesDamagedInputAndLeavesTheMessageEmpty)
 	badMagic[0] = 'X';
 	Bytes badVersion = valid;
 	badVersion[4] = 2;
+	const uint32 k2G = 0x80000000u;
 	Bytes hugeLength = valid;
 	hugeLength.resize(40);
-	hugeLength[8] = 0, hugeLength[9] = 0, hugeLength[10] = 0, hugeLength[11] = char(0x80);
+	for (int i = 0; i < 4; i++)
+		hugeLength[8 + i] = char(k2G >> (8 * i));
 
-	const uint32 k2G = 0x80000000u;
 	Bytes inner = header(0).sealed();
 	Bytes badInner = inner;
 	badInner[16] = 1;
