@@ -35,7 +35,7 @@ std::atomic<int64_t> sAllocations{0};
 
 } // namespace
 
-void* operator new(std::size_t size)
+__attribute__((noinline)) void* operator new(std::size_t size)
 {
 	sAllocations.fetch_add(1, std::memory_order_relaxed);
 	if (void* block = std::malloc(size != 0 ? size : 1))
@@ -43,7 +43,8 @@ void* operator new(std::size_t size)
 	throw std::bad_alloc();
 }
 
-// Not inlined, so the compiler does not pair free() with a new expression.
+// Not inlined, so the compiler does not pair malloc() and free() with new
+// and delete expressions.
 __attribute__((noinline)) void operator delete(void* block) noexcept
 {
 	std::free(block);
