@@ -35,6 +35,9 @@ std::atomic<int64_t> sAllocations{0};
 
 } // namespace
 
+// Counting replacements of the global allocation functions. Not inlined, so
+// the compiler does not pair malloc() and free() with new and delete
+// expressions.
 __attribute__((noinline)) void* operator new(std::size_t size)
 {
 	sAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -43,8 +46,6 @@ __attribute__((noinline)) void* operator new(std::size_t size)
 	throw std::bad_alloc();
 }
 
-// Not inlined, so the compiler does not pair malloc() and free() with new
-// and delete expressions.
 __attribute__((noinline)) void operator delete(void* block) noexcept
 {
 	std::free(block);

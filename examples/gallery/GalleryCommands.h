@@ -26,4 +26,4 @@ enum
 // Unique ids of the gallery's windows; both keep their frames in one file.
 const int32 kMainWindowId = 'GALm';
 const int32 kProportionsWindowId = 'GALp';
-extern const char* const kGallerySettingsName;
+constexpr const char* kGallerySettingsName = "lumo-gallery";

@@ -302,8 +302,8 @@ TEST_F(Building, ScrolledViews)
 		EXPECT_STREQ(target->Name(), "items");
 		EXPECT_EQ(target->ResizingMode(), B_FOLLOW_ALL_SIDES);
 		EXPECT_EQ(scroll->BScrollView::ResizingMode(), test.scrollResizing);
-		EXPECT_NE(scroll->ScrollBar(B_VERTICAL), nullptr);
-		EXPECT_EQ(scroll->ScrollBar(B_HORIZONTAL), nullptr);
+		EXPECT_NE(scroll->BScrollView::ScrollBar(B_VERTICAL), nullptr);
+		EXPECT_EQ(scroll->BScrollView::ScrollBar(B_HORIZONTAL), nullptr);
 		// The help text covers the scroll view and what it holds.
 		EXPECT_EQ(HelpTextsOf(target), std::vector<std::string>{"Tip"});
 

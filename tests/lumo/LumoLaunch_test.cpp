@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,50 @@ std::string LibraryPath()
 	    },
 	    &found);
 	return found;
+}
+
+// True when text matches shape: 'A' an upper-case letter, 'a' a lower-case
+// one, '9' a digit, '_' a digit or a blank, anything else itself.
+bool HasShape(const std::string& text, const char* shape)
+{
+	if (text.size() != strlen(shape))
+		return false;
+	for (size_t i = 0; i < text.size(); i++) {
+		const unsigned char c = text[i];
+		switch (shape[i]) {
+		case 'A':
+			if (!isupper(c))
+				return false;
+			break;
+		case 'a':
+			if (!islower(c))
+				return false;
+			break;
+		case '9':
+			if (!isdigit(c))
+				return false;
+			break;
+		case '_':
+			if (!isdigit(c) && c != ' ')
+				return false;
+			break;
+		default:
+			if (c != static_cast<unsigned char>(shape[i]))
+				return false;
+		}
+	}
+	return true;
+}
+
+// The lines of text, without their line ends.
+std::vector<std::string> Lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	size_t start = 0;
+	for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+		lines.push_back(text.substr(start, end - start));
+	lines.push_back(text.substr(start));
+	return lines;
 }
 
 struct Launch
@@ -215,11 +260,13 @@ TEST_F(LumoLaunchTest, OnATerminalShowsTheAboutTextOnceAndExitsZero)
 	EXPECT_EQ(launch.status, 0) << launch.output;
 	EXPECT_EQ(launch.prompts, 1) << launch.output;
 
-	const std::regex about(
-	    "LUMO layout library v3\\.7\\.0\n"
-	    "[^\n]+\n"
-	    "Compiled [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\n");
-	EXPECT_TRUE(std::regex_search(launch.output, about)) << launch.output;
+	// Three lines: the version, a notice, the build's date and time.
+	std::vector<std::string> lines = Lines(launch.output);
+	auto first = std::find(lines.begin(), lines.end(), "LUMO layout library v3.7.0");
+	ASSERT_NE(first, lines.end()) << launch.output;
+	ASSERT_GE(lines.end() - first, 4) << launch.output;
+	EXPECT_FALSE(first[1].empty()) << launch.output;
+	EXPECT_TRUE(HasShape(first[2], "Compiled Aaa _9 9999 99:99:99")) << launch.output;
 	EXPECT_NE(launch.output.find("Ok"), std::string::npos) << launch.output;
 	EXPECT_TRUE(HomeIsEmpty()) << "the launch wrote files";
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <Application.h>
+#include <OS.h>
+#include <String.h>
+
+class GalleryMainWindow;
+class GalleryProportionsWindow;
+
+// Builds the gallery's windows when it is ready to run. In screenshot mode
+// a helper thread captures every window into the folder given, then asks
+// the application to quit.
+class GalleryApp : public BApplication
+{
+public:
+	// folder NULL: the application just runs.
+	explicit GalleryApp(const char* screenshotFolder);
+	virtual ~GalleryApp();
+
+	virtual void ReadyToRun();
+	virtual void MessageReceived(BMessage* message);
+
+	// After Run(): waits for the screenshot thread; B_OK when every file was
+	// written or none was asked for.
+	status_t ScreenshotStatus();
+
+private:
+	static status_t _ScreenshotThread(void* data);
+	void _ShowProportions();
+
+	BString fScreenshotFolder;
+	bool fTakeScreenshots;
+	GalleryMainWindow* fMainWindow;
+	GalleryProportionsWindow* fProportionsWindow;
+	thread_id fScreenshotThread;
+	status_t fScreenshotStatus;
+};

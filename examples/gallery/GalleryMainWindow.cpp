@@ -1,0 +1,285 @@
+#include "GalleryMainWindow.h"
+
+#include "GalleryCommands.h"
+
+#include <Application.h>
+#include <Button.h>
+#include <CheckBox.h>
+#include <ColorControl.h>
+#include <ListView.h>
+#include <MenuItem.h>
+#include <OutlineListView.h>
+#include <PopUpMenu.h>
+#include <RadioButton.h>
+#include <String.h>
+#include <StringItem.h>
+#include <StringView.h>
+#include <TextControl.h>
+#include <TextView.h>
+
+#include <LumoBox.h>
+#include <LumoOptionPup.h>
+#include <LumoTok.h>
+
+#include <stdio.h>
+
+namespace {
+
+const char* const kFruits[] = {"Apple", "Banana", "Cherry", "Damson", "Elderberry", "Fig",
+                               "Grape", "Kiwi",   "Lemon",  "Mango",  "Orange",     "Pear"};
+
+struct KitEntry
+{
+	const char* kit;
+	const char* classes[4];
+};
+
+const KitEntry kKits[] = {
+    {"Application Kit", {"BApplication", "BLooper", "BMessage", NULL}},
+    {"Interface Kit", {"BWindow", "BView", "BControl", NULL}},
+    {"Storage Kit", {"BFile", "BDirectory", NULL, NULL}},
+};
+
+const char* const kNotes = "A text view in a scroll view. It stretches with its box, wraps "
+                           "its lines and can be edited: click into it and type.\n\n"
+                           "Cut, Copy, Paste and Select all in the Edit menu act on it "
+                           "while it has the focus.";
+
+} // namespace
+
+GalleryMainWindow::GalleryMainWindow()
+    : LumoWindow("Lumo Gallery", true, kGallerySettingsName, kMainWindowId), fApplyButton(NULL),
+      fNameControl(NULL), fMailControl(NULL), fQuality(NULL), fColour(NULL), fColourLabel(NULL),
+      fFruits(NULL), fKits(NULL)
+{
+	_BuildMenus();
+	SetRoot(_BuildContent());
+	SetStatus("Move the mouse over a control to see its help text.");
+}
+
+bool GalleryMainWindow::QuitRequested()
+{
+	be_app->PostMessage(B_QUIT_REQUESTED);
+	return true;
+}
+
+void GalleryMainWindow::_BuildMenus()
+{
+	MenuBegin("File", 0, 0);
+	MenuAddEntry("About Lumo Gallery…", kCmdAbout, 0);
+	MenuAddSeparator();
+	MenuAddEntry("Quit", kCmdQuit, 'Q');
+	MenuEnd();
+
+	// Without a command of their own these reach the focus view (the text
+	// view or a text control) as the window's preferred handler.
+	MenuBegin("Edit", 0, 0);
+	MenuAddEntry("Cut", B_CUT, 'X');
+	MenuAddEntry("Copy", B_COPY, 'C');
+	MenuAddEntry("Paste", B_PASTE, 'V');
+	MenuAddSeparator();
+	MenuAddEntry("Select all", B_SELECT_ALL, 'A');
+	MenuEnd();
+
+	MenuBegin("View", 0, 0);
+	MenuAddEntry("Proportions window", kCmdShowProportions, 'P');
+	MenuBegin("Status line", 0, 0);
+	MenuAddEntry("Lock", kCmdLockStatus, 0);
+	MenuAddEntry("Unlock", kCmdUnlockStatus, 0);
+	MenuAddSeparator();
+	MenuAddEntry("Clear", kCmdClearStatus, 0);
+	MenuEnd();
+	MenuEnd();
+}
+
+LumoBox* GalleryMainWindow::_BuildContent()
+{
+	LumoBox* root = new LumoBox();
+
+	// Top row: its proportion 1 lets it take a third of any extra height.
+	root->OpenHorizontalBox(NULL, 1, NULL);
+
+	root->OpenVerticalBox("Buttons", 0, "Buttons send their command to the window.");
+	fApplyButton = root->AddButton(
+	    "Apply", "apply", "Apply: shows the current choices in the status line.", kCmdApply);
+	root->AddButton("Proportions…", "proportions", "Opens the window about layout proportions.",
+	                kCmdShowProportions);
+	BButton* disabled =
+	    root->AddButton("Disabled", "disabled", "A disabled button does not react.", kCmdApply);
+	disabled->SetEnabled(false);
+	root->CloseBox();
+
+	root->OpenVerticalBox("Choices", 0, "Check boxes, radio buttons and pop-ups.");
+	root->SetDefaultMsgCmd(kCmdChoice);
+	root->AddCheckBox("Show grid", "grid", "A check box: on or off.", 0)->SetValue(B_CONTROL_ON);
+	root->AddCheckBox("Snap to grid", "snap", "Another check box.", 0);
+	// The radio buttons share a parent, which makes them exclusive.
+	root->OpenVerticalBox("", 0, "Radio buttons in one box exclude each other.");
+	root->AddRadioButton("Small", "small", "One of three sizes.", kCmdSize);
+	root->AddRadioButton("Medium", "medium", "One of three sizes.", kCmdSize)
+	    ->SetValue(B_CONTROL_ON);
+	root->AddRadioButton("Large", "large", "One of three sizes.", kCmdSize);
+	root->CloseBox();
+	fQuality = root->AddOptionPup("Quality", "quality", "An option pop-up: one value of three.",
+	                              kCmdQuality);
+	fQuality->AddOption("Draft", 1);
+	fQuality->AddOption("Normal", 2);
+	fQuality->AddOption("Best", 3);
+	fQuality->SelectOptionFor(2);
+	BPopUpMenu* format = root->AddPopUp("Format", "format", "A pop-up menu filled with items.");
+	const char* const formats[] = {"PNG", "JPEG", "GIF", "TIFF"};
+	for (const char* name : formats)
+		format->AddItem(new BMenuItem(name, new BMessage(kCmdFormat)));
+	format->ItemAt(0)->SetMarked(true);
+	root->CloseBox();
+
+	// Proportion 2: the text box takes all the extra width of the top row.
+	root->OpenVerticalBox("Text", 2, "Text controls, a string view and a text view.");
+	root->AddStringView("Enter in a text control sends its text.", "hint", NULL);
+	fNameControl = root->AddTextControl("Name", "name", "A text control: type a name, then Enter.",
+	                                    kCmdNameEntered);
+	fMailControl =
+	    root->AddTextControl("E-mail", "mail", "A second text control.", kCmdMailEntered);
+	BTextView* notes = root->AddTextView("notes", "A scrolled text view; it stretches.", 0);
+	notes->SetWordWrap(true);
+	notes->SetText(kNotes);
+	root->CloseBox();
+
+	root->CloseBox();
+
+	// Bottom row: proportion 2, two thirds of any extra height.
+	root->OpenHorizontalBox(NULL, 2, NULL);
+
+	root->OpenHorizontalBox("Lists", 1, "A list view and an outline list view.");
+	fFruits = root->AddListView("fruits", "A list view: click a row to select it.");
+	for (const char* fruit : kFruits)
+		fFruits->AddItem(new BStringItem(fruit));
+	fFruits->SetSelectionMessage(new BMessage(kCmdFruitSelected));
+	fFruits->Select(0);
+
+	fKits = root->AddOutlineListView("kits", "An outline list: rows nest under their kit.");
+	for (const KitEntry& entry : kKits) {
+		BStringItem* kit = new BStringItem(entry.kit);
+		fKits->AddItem(kit);
+		for (const char* name : entry.classes) {
+			if (name != NULL)
+				fKits->AddUnder(new BStringItem(name, 1), kit);
+		}
+	}
+	fKits->SetSelectionMessage(new BMessage(kCmdKitSelected));
+	root->CloseBox();
+
+	root->OpenVerticalBox("Colour", 0, "A colour control and the colour it shows.");
+	fColour = root->AddColorControl("colour", "Click a cell to pick its colour.", kCmdColour);
+	fColour->SetValue(make_color(51, 102, 204));
+	fColourLabel = root->AddStringView("Colour: 51, 102, 204", "colourName", NULL);
+	root->CloseBox();
+
+	root->CloseBox();
+	return root;
+}
+
+void GalleryMainWindow::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+	case kCmdAbout:
+		LumoTok::OkAlert("Lumo Gallery",
+		                 "Every stock widget of the Lumo box building calls, laid out by "
+		                 "boxes alone.");
+		break;
+	case kCmdQuit:
+		be_app->PostMessage(B_QUIT_REQUESTED);
+		break;
+	case kCmdShowProportions:
+		be_app->PostMessage(kCmdShowProportions);
+		break;
+	case kCmdLockStatus:
+		SetStatus("Status line locked: help texts no longer change it.");
+		SetIsStatusLocked(true);
+		break;
+	case kCmdUnlockStatus:
+		SetIsStatusLocked(false);
+		SetStatus("Status line unlocked.");
+		break;
+	case kCmdClearStatus:
+		SetStatus(NULL);
+		break;
+	case kCmdApply:
+	case kCmdChoice:
+	case kCmdSize:
+	case kCmdQuality:
+	case kCmdFormat:
+	case kCmdNameEntered:
+	case kCmdMailEntered:
+	case kCmdColour:
+	case kCmdFruitSelected:
+	case kCmdKitSelected:
+		_ReportChoice(message);
+		break;
+	default:
+		LumoWindow::MessageReceived(message);
+	}
+}
+
+// Echoes what the user just did in the status line.
+void GalleryMainWindow::_ReportChoice(BMessage* message)
+{
+	BString text;
+	switch (message->what) {
+	case kCmdApply: {
+		const char* quality = NULL;
+		fQuality->SelectedOption(&quality);
+		text.SetToFormat("Applied: quality %s, name \"%s\".", quality != NULL ? quality : "none",
+		                 fNameControl->Text());
+		break;
+	}
+	case kCmdChoice:
+	case kCmdSize: {
+		BControl* source = NULL;
+		if (message->FindPointer("source", (void**)&source) != B_OK || source == NULL)
+			break;
+		if (message->what == kCmdSize)
+			text.SetToFormat("Size: %s", source->Label());
+		else
+			text.SetToFormat("%s: %s", source->Label(),
+			                 source->Value() == B_CONTROL_ON ? "on" : "off");
+		break;
+	}
+	case kCmdQuality: {
+		const char* quality = NULL;
+		if (fQuality->SelectedOption(&quality) >= 0)
+			text.SetToFormat("Quality: %s", quality);
+		break;
+	}
+	case kCmdFormat: {
+		BMenuItem* item = NULL;
+		if (message->FindPointer("source", (void**)&item) == B_OK && item != NULL)
+			text.SetToFormat("Format: %s", item->Label());
+		break;
+	}
+	case kCmdNameEntered:
+		text.SetToFormat("Name: %s", fNameControl->Text());
+		break;
+	case kCmdMailEntered:
+		text.SetToFormat("E-mail: %s", fMailControl->Text());
+		break;
+	case kCmdColour: {
+		rgb_color colour = fColour->ValueAsColor();
+		BString label;
+		label.SetToFormat("Colour: %d, %d, %d", colour.red, colour.green, colour.blue);
+		fColourLabel->SetText(label.String());
+		text = label;
+		break;
+	}
+	case kCmdFruitSelected:
+	case kCmdKitSelected: {
+		BListView* list = message->what == kCmdFruitSelected ? fFruits : fKits;
+		BStringItem* item = dynamic_cast<BStringItem*>(list->ItemAt(list->CurrentSelection()));
+		if (item != NULL)
+			text.SetToFormat("Selected: %s", item->Text());
+		break;
+	}
+	}
+	if (text.Length() > 0)
+		SetStatus(text.String());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <LumoWindow.h>
+
+class BButton;
+class BColorControl;
+class BListView;
+class BOutlineListView;
+class BStringView;
+class BTextControl;
+class LumoOptionPup;
+
+// The gallery's main window: a menu bar, a status line and every stock
+// widget of the building calls, in titled boxes. Closing it quits the
+// application.
+class GalleryMainWindow : public LumoWindow
+{
+public:
+	GalleryMainWindow();
+
+	virtual bool QuitRequested();
+	virtual void MessageReceived(BMessage* message);
+
+	// The button whose help text the screenshot shows in the status line.
+	BButton* HelpDemoButton() const { return fApplyButton; }
+
+private:
+	void _BuildMenus();
+	LumoBox* _BuildContent();
+	void _ReportChoice(BMessage* message);
+
+	BButton* fApplyButton;
+	BTextControl* fNameControl;
+	BTextControl* fMailControl;
+	LumoOptionPup* fQuality;
+	BColorControl* fColour;
+	BStringView* fColourLabel;
+	BListView* fFruits;
+	BOutlineListView* fKits;
+};
