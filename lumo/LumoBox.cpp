@@ -322,18 +322,3 @@ void LumoBox::SetEnabled(bool enabled)
 			field->SetEnabled(enabled);
 	}
 }
-
-status_t LumoBox::ArchiveState(BMessage*) const
-{
-	return B_OK;
-}
-
-status_t LumoBox::UnarchiveState(const BMessage*, int32)
-{
-	return B_OK;
-}
-
-status_t LumoBox::ResetValues()
-{
-	return B_OK;
-}

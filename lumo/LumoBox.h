@@ -52,6 +52,8 @@ public:
 	virtual status_t ArchiveState(BMessage* state) const;
 	virtual status_t UnarchiveState(const BMessage* state, int32 index);
 	virtual status_t ResetValues();
+	void recUnarchiveState(BView* parent, const BMessage* state, int32 index);
+	void recResetValues(BView* parent);
 
 	// Neither setting lays anything out; the next ChildrenChanged() does.
 	void SetProportion(int32 proportion);

@@ -52,13 +52,8 @@ void markAt(BMenu* menu, int32 index)
 LumoDatePups::LumoDatePups(int32 command, const char* label, const char* name)
     : BControl(BRect(0, 0, 150, kHeight), name, NULL, NULL, B_FOLLOW_LEFT | B_FOLLOW_TOP,
                B_WILL_DRAW),
-      fFirstYear(0),
-      fCommand(command),
-      fLabel(NULL),
-      fLabelWidth(0),
-      fDayField(NULL),
-      fMonthField(NULL),
-      fYearField(NULL)
+      fFirstYear(0), fCommand(command), fLabel(NULL), fLabelWidth(0), fDayField(NULL),
+      fMonthField(NULL), fYearField(NULL)
 {
 	if (label != NULL) {
 		fLabel = strdup(LumoLocale::LocalisedOfNative(label));
@@ -74,8 +69,8 @@ LumoDatePups::LumoDatePups(int32 command, const char* label, const char* name)
 	frame.right += kMonthGrowth;
 	fMonthField = _AddField(frame);
 	for (const char* month : kMonthNames) {
-		fMonthField->Menu()
-		    ->AddItem(new BMenuItem(LumoIntrnLoc::LocalisedOfNative(month), new BMessage(fCommand)));
+		fMonthField->Menu()->AddItem(
+		    new BMenuItem(LumoIntrnLoc::LocalisedOfNative(month), new BMessage(fCommand)));
 	}
 
 	frame.OffsetBy(frame.Width(), 0);

@@ -1,5 +1,7 @@
 #include "LumoTabView.h"
 
+#include <Control.h>
+
 LumoTabView::LumoTabView(BRect frame, const char* name, button_width width, uint32 resizingMode,
                          uint32 flags)
     : BTabView(frame, name, width, resizingMode, flags), LumoBox()
@@ -56,6 +58,19 @@ status_t LumoTabView::UnarchiveState(const BMessage* state, int32 index)
 			page->UnarchiveState(state, index);
 	}
 	return B_OK;
+}
+
+void LumoTabView::SetEnabled(bool enabled)
+{
+	if (enabled == IsEnabled())
+		return;
+	LumoBox::SetEnabled(enabled);
+	for (int32 k = 0; BView* view = ViewForTab(k); k++) {
+		if (LumoBox* page = dynamic_cast<LumoBox*>(view))
+			page->SetEnabled(enabled);
+		else if (BControl* control = dynamic_cast<BControl*>(view))
+			control->SetEnabled(enabled);
+	}
 }
 
 status_t LumoTabView::ResetValues()

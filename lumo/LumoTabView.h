@@ -27,6 +27,10 @@ public:
 	// Also sizes the tab's view to the container, so that a page box lays
 	// itself out for the room it now has.
 	virtual void Select(int32 index);
+	// Passes the change on to every page, shown or not: the box part has no
+	// children of its own, so without this a disabled form would leave the
+	// controls on its tabs enabled.
+	virtual void SetEnabled(bool enabled);
 
 	// Reach every page box, also those not attached while another tab is
 	// shown.

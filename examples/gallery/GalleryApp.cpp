@@ -5,7 +5,7 @@
 #include "GalleryProportionsWindow.h"
 #include "Screenshots.h"
 
-#include <Autolock.h>
+#include <Button.h>
 #include <Errors.h>
 
 #include <stdio.h>

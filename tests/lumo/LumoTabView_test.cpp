@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <Button.h>
+#include <CheckBox.h>
 #include <TabView.h>
 #include <Window.h>
 
@@ -51,9 +52,7 @@ private:
 class RecordingPage : public LumoBox
 {
 public:
-	explicit RecordingPage(std::vector<std::string>* log, const char* tag) : fLog(log), fTag(tag)
-	{
-	}
+	explicit RecordingPage(std::vector<std::string>* log, const char* tag) : fLog(log), fTag(tag) {}
 	status_t ArchiveState(BMessage* state) const override
 	{
 		state->AddString("visited", fTag.c_str());
@@ -121,7 +120,8 @@ TEST_F(TabConversion, PagesAndOtherChildrenBecomeTabs)
 	EXPECT_EQ(tabs->ResizingMode(), uint32(B_FOLLOW_ALL_SIDES));
 	EXPECT_EQ(tabs->TabWidth(), B_WIDTH_AS_USUAL);
 
-	struct Expected {
+	struct Expected
+	{
 		BView* view;
 		const char* tabLabel;
 	};
@@ -218,6 +218,27 @@ TEST_F(TabConversion, StateOperationsReachEveryPage)
 	EXPECT_STREQ(state.FindString("visited", 1), "b");
 }
 
+TEST_F(TabConversion, DisablingTheBoxReachesControlsOnEveryPage)
+{
+	fRoot->OpenBox("First", 0, NULL);
+	BCheckBox* onFirst = fRoot->AddCheckBox("One", "one", NULL, 0);
+	fRoot->CloseBox();
+	fRoot->OpenBox("Second", 0, NULL);
+	BCheckBox* onSecond = fRoot->AddCheckBox("Two", "two", NULL, 0);
+	fRoot->CloseBox();
+	BButton* loose = fRoot->AddButton("Loose", "loose", NULL, 0);
+	fRoot->ConvertToTabview();
+
+	fRoot->SetEnabled(false);
+	EXPECT_FALSE(onFirst->IsEnabled());
+	EXPECT_FALSE(onSecond->IsEnabled()) << "a page that is not shown is disabled too";
+	EXPECT_FALSE(loose->IsEnabled()) << "a control that is a tab of its own";
+	fRoot->SetEnabled(true);
+	EXPECT_TRUE(onFirst->IsEnabled());
+	EXPECT_TRUE(onSecond->IsEnabled());
+	EXPECT_TRUE(loose->IsEnabled());
+}
+
 TEST(TabViewLifetime, DeletesThroughEitherBase)
 {
 	// Under the address sanitizer a wrong base adjustment or a leaked page
@@ -241,10 +262,14 @@ protected:
 		LumoBox* root = new LumoBox();
 		for (const char* label : {"First", "Second", "Third"}) {
 			fPages.push_back(root->OpenBox(label, 0, NULL));
-			fButtons.push_back(root->AddButton(label, label, NULL, 0));
+			fChecks.push_back(root->AddCheckBox(label, label, NULL, 0));
+			// Wide enough for the row of tabs, which the preferred size
+			// leaves out.
+			root->AddView(new SizedView(360, 20), NULL, NULL);
 			root->CloseBox();
 		}
 		fTabs = TreeView(root->ConvertToTabview());
+		fRoot = root;
 		fWindow->SetRoot(root);
 		fWindow->Show();
 		ASSERT_TRUE(testing_api::WaitForIdle());
@@ -262,15 +287,16 @@ protected:
 		EXPECT_EQ(page->Window(), fWindow);
 		EXPECT_FLOAT_EQ(page->Frame().Width(), container.Width());
 		EXPECT_FLOAT_EQ(page->Frame().Height(), container.Height());
-		// The page laid itself out for that size: its button spans it
+		// The page laid itself out for that size: its check box spans it
 		// within the margins of a box with an empty title.
-		EXPECT_FLOAT_EQ(fButtons[index]->Frame().Width(), container.Width() - 20);
+		EXPECT_FLOAT_EQ(fChecks[index]->Frame().Width(), container.Width() - 20);
 	}
 
 	LumoWindow* fWindow = NULL;
+	LumoBox* fRoot = NULL;
 	BTabView* fTabs = NULL;
 	std::vector<LumoBox*> fPages;
-	std::vector<BButton*> fButtons;
+	std::vector<BCheckBox*> fChecks;
 };
 
 TEST_F(TabViewInWindow, SelectSizesThePageToTheContainer)
@@ -298,9 +324,9 @@ TEST_F(TabViewInWindow, SelectSizesThePageToTheContainer)
 TEST_F(TabViewInWindow, ClickOnTabSelectsIt)
 {
 	ASSERT_TRUE(fWindow->Lock());
-	BPoint where = fWindow->ConvertFromScreen(fTabs->ConvertToScreen(
-	    BPoint((fTabs->TabFrame(1).left + fTabs->TabFrame(1).right) / 2,
-	           (fTabs->TabFrame(1).top + fTabs->TabFrame(1).bottom) / 2)));
+	BPoint where = fWindow->ConvertFromScreen(
+	    fTabs->ConvertToScreen(BPoint((fTabs->TabFrame(1).left + fTabs->TabFrame(1).right) / 2,
+	                                  (fTabs->TabFrame(1).top + fTabs->TabFrame(1).bottom) / 2)));
 	fWindow->Unlock();
 
 	testing_api::Click(fWindow, where);
@@ -310,6 +336,28 @@ TEST_F(TabViewInWindow, ClickOnTabSelectsIt)
 	EXPECT_EQ(fTabs->Selection(), 1);
 	ExpectPageFillsContainer(1);
 	EXPECT_EQ(fPages[0]->Window(), nullptr);
+	fWindow->Unlock();
+}
+
+TEST_F(TabViewInWindow, StateOfHiddenPagesIsKept)
+{
+	ASSERT_TRUE(fWindow->Lock());
+	fChecks[1]->SetValue(B_CONTROL_ON);
+	ASSERT_EQ(fPages[1]->Window(), nullptr);
+
+	BMessage state;
+	fRoot->ArchiveState(&state);
+	EXPECT_FALSE(state.GetBool("First", true));
+	EXPECT_TRUE(state.GetBool("Second", false));
+	EXPECT_FALSE(state.GetBool("Third", true));
+
+	BMessage restored;
+	restored.AddBool("First", true);
+	restored.AddBool("Third", true);
+	fRoot->UnarchiveState(&restored, 0);
+	const int32 expected[] = {B_CONTROL_ON, B_CONTROL_OFF, B_CONTROL_ON};
+	for (int32 k = 0; k < 3; k++)
+		EXPECT_EQ(fChecks[k]->Value(), expected[k]) << k;
 	fWindow->Unlock();
 }
 

@@ -27,6 +27,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ private:
 	std::mutex fLock;
 	std::vector<BMessage> fMessages;
 };
+
+// Test cases print as their names.
+template <typename Case> auto PrintTo(const Case& c, std::ostream* out) -> decltype(c.name, void())
+{
+	*out << c.name;
+}
 
 bool ShowsColor(BWindow* window, rgb_color color, bigtime_t timeout = 3000000)
 {
@@ -149,6 +156,7 @@ struct OkCase
 	const char* shown;
 	bool warning;
 };
+PRINTS_AS_NAME(OkCase)
 
 const OkCase kOkCases[] = {
     {"NoDetail", false, "File not saved", NULL, "lumo_generic_ok_req", "File not saved", false},
@@ -198,6 +206,7 @@ struct ConfirmLookCase
 	const char* text;
 	std::vector<std::string> labels;
 };
+PRINTS_AS_NAME(ConfirmLookCase)
 
 const ConfirmLookCase kConfirmLookCases[] = {
     {"English", false, "Delete all?", {"No", "Yes"}},
@@ -245,14 +254,17 @@ struct ConfirmAnswerCase
 	std::function<void(BAlert*)> answer;
 	bool expected;
 };
+PRINTS_AS_NAME(ConfirmAnswerCase)
 
 const ConfirmAnswerCase kConfirmAnswerCases[] = {
     {"Escape", [](BAlert* alert) { PressAlertKey(alert, B_ESCAPE); }, false},
     {"NoButton", [](BAlert* alert) { PressAlertButton(alert, 0); }, false},
     {"YesButton", [](BAlert* alert) { PressAlertButton(alert, 1); }, true},
-    // As when the application quits: the window goes without an answer.
+    // As when the application quits while the alert is on screen: the
+    // window goes without an answer.
     {"ClosedUnanswered",
      [](BAlert* alert) {
+	     ASSERT_TRUE(ShowsColor(alert, kInfoIconColor));
 	     if (alert->Lock())
 		     alert->Quit();
      },
@@ -311,6 +323,7 @@ struct AskLookCase
 	const char* cancel;
 	const char* label;
 };
+PRINTS_AS_NAME(AskLookCase)
 
 const AskLookCase kAskLookCases[] = {
     {"English", false, "Cancel", "enter string and hit return"},
@@ -356,6 +369,7 @@ struct AskEnterCase
 	const char* typed;
 	const char* expected;
 };
+PRINTS_AS_NAME(AskEnterCase)
 
 const AskEnterCase kAskEnterCases[] = {
     {"EmptyAtOnce", NULL, "", ""},
@@ -395,6 +409,7 @@ struct AskCancelCase
 	const char* name;
 	std::function<void(BAlert*)> cancel;
 };
+PRINTS_AS_NAME(AskCancelCase)
 
 const AskCancelCase kAskCancelCases[] = {
     {"Escape", [](BAlert* alert) { PressAlertKey(alert, B_ESCAPE); }},
@@ -498,6 +513,7 @@ struct BlockingCase
 	int32 button;
 	bool expected;
 };
+PRINTS_AS_NAME(BlockingCase)
 
 const BlockingCase kBlockingCases[] = {
     {"ConfirmAlert", [](BWindow*) { return LumoTok::ConfirmAlert("Delete all?"); }, "confirm", 1,
