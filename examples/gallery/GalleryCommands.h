@@ -8,9 +8,11 @@ enum
 	kCmdAbout = 'GAbt',
 	kCmdQuit = 'GQui',
 	kCmdShowProportions = 'GPro',
+	kCmdShowTabs = 'GTab',
 	kCmdLockStatus = 'GLck',
 	kCmdUnlockStatus = 'GUnl',
 	kCmdClearStatus = 'GClr',
+	kCmdFitNotes = 'GFit',
 	kCmdApply = 'GApl',
 	kCmdChoice = 'GCho',
 	kCmdSize = 'GSiz',
@@ -20,10 +22,12 @@ enum
 	kCmdMailEntered = 'GMai',
 	kCmdColour = 'GCol',
 	kCmdFruitSelected = 'GFru',
-	kCmdKitSelected = 'GKit'
+	kCmdKitSelected = 'GKit',
+	kCmdDate = 'GDat'
 };
 
-// Unique ids of the gallery's windows; both keep their frames in one file.
+// Unique ids of the gallery's windows; all keep their frames in one file.
 const int32 kMainWindowId = 'GALm';
 const int32 kProportionsWindowId = 'GALp';
+const int32 kTabsWindowId = 'GALt';
 constexpr const char* kGallerySettingsName = "lumo-gallery";

@@ -54,6 +54,7 @@ GalleryMainWindow::GalleryMainWindow()
 {
 	_BuildMenus();
 	SetRoot(_BuildContent());
+	_FitNotes();
 	SetStatus("Move the mouse over a control to see its help text.");
 }
 
@@ -83,6 +84,7 @@ void GalleryMainWindow::_BuildMenus()
 
 	MenuBegin("View", 0, 0);
 	MenuAddEntry("Proportions window", kCmdShowProportions, 'P');
+	MenuAddEntry("Tabs window", kCmdShowTabs, 'T');
 	MenuBegin("Status line", 0, 0);
 	MenuAddEntry("Lock", kCmdLockStatus, 0);
 	MenuAddEntry("Unlock", kCmdUnlockStatus, 0);
@@ -104,6 +106,8 @@ LumoBox* GalleryMainWindow::_BuildContent()
 	    "Apply", "apply", "Apply: shows the current choices in the status line.", kCmdApply);
 	root->AddButton("Proportions…", "proportions", "Opens the window about layout proportions.",
 	                kCmdShowProportions);
+	root->AddButton("Tabs…", "tabs", "Opens the window with tab pages and date pickers.",
+	                kCmdShowTabs);
 	BButton* disabled =
 	    root->AddButton("Disabled", "disabled", "A disabled button does not react.", kCmdApply);
 	disabled->SetEnabled(false);
@@ -140,9 +144,9 @@ LumoBox* GalleryMainWindow::_BuildContent()
 	                                    kCmdNameEntered);
 	fMailControl =
 	    root->AddTextControl("E-mail", "mail", "A second text control.", kCmdMailEntered);
-	BTextView* notes = root->AddTextView("notes", "A scrolled text view; it stretches.", 0);
-	notes->SetWordWrap(true);
-	notes->SetText(kNotes);
+	fNotes = root->AddTextView("notes", "A scrolled text view; it stretches.", 0);
+	fNotes->SetWordWrap(true);
+	fNotes->SetText(kNotes);
 	root->CloseBox();
 
 	root->CloseBox();
@@ -191,7 +195,8 @@ void GalleryMainWindow::MessageReceived(BMessage* message)
 		be_app->PostMessage(B_QUIT_REQUESTED);
 		break;
 	case kCmdShowProportions:
-		be_app->PostMessage(kCmdShowProportions);
+	case kCmdShowTabs:
+		be_app->PostMessage(message->what);
 		break;
 	case kCmdLockStatus:
 		SetStatus("Status line locked: help texts no longer change it.");
@@ -203,6 +208,9 @@ void GalleryMainWindow::MessageReceived(BMessage* message)
 		break;
 	case kCmdClearStatus:
 		SetStatus(NULL);
+		break;
+	case kCmdFitNotes:
+		_FitNotes();
 		break;
 	case kCmdApply:
 	case kCmdChoice:
@@ -219,6 +227,23 @@ void GalleryMainWindow::MessageReceived(BMessage* message)
 	default:
 		LumoWindow::MessageReceived(message);
 	}
+}
+
+void GalleryMainWindow::FrameResized(float newWidth, float newHeight)
+{
+	LumoWindow::FrameResized(newWidth, newHeight);
+	// The boxes may still be settling; fit the text once they are done.
+	PostMessage(kCmdFitNotes);
+}
+
+// A text view wraps at its text rect, which does not follow the view's
+// size by itself; keep it at the width the layout gave the view.
+void GalleryMainWindow::_FitNotes()
+{
+	BRect textRect = fNotes->Bounds();
+	textRect.InsetBy(3, 3);
+	if (textRect != fNotes->TextRect())
+		fNotes->SetTextRect(textRect);
 }
 
 // Echoes what the user just did in the status line.

@@ -8,6 +8,7 @@ class BListView;
 class BOutlineListView;
 class BStringView;
 class BTextControl;
+class BTextView;
 class LumoOptionPup;
 
 // The gallery's main window: a menu bar, a status line and every stock
@@ -20,6 +21,7 @@ public:
 
 	virtual bool QuitRequested();
 	virtual void MessageReceived(BMessage* message);
+	virtual void FrameResized(float newWidth, float newHeight);
 
 	// The button whose help text the screenshot shows in the status line.
 	BButton* HelpDemoButton() const { return fApplyButton; }
@@ -28,6 +30,7 @@ private:
 	void _BuildMenus();
 	LumoBox* _BuildContent();
 	void _ReportChoice(BMessage* message);
+	void _FitNotes();
 
 	BButton* fApplyButton;
 	BTextControl* fNameControl;
@@ -35,6 +38,7 @@ private:
 	LumoOptionPup* fQuality;
 	BColorControl* fColour;
 	BStringView* fColourLabel;
+	BTextView* fNotes;
 	BListView* fFruits;
 	BOutlineListView* fKits;
 };

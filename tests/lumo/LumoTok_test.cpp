@@ -133,9 +133,11 @@ protected:
 		table.AddString("Delete all?", "Tout effacer ?");
 		table.AddString("No space left", "Plus de place");
 		table.AddString("Ok", "D'accord");
-		BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-		ASSERT_EQ(file.InitCheck(), B_OK);
-		ASSERT_EQ(table.Flatten(&file), B_OK);
+		{
+			BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+			ASSERT_EQ(file.InitCheck(), B_OK);
+			ASSERT_EQ(table.Flatten(&file), B_OK);
+		}
 		ASSERT_EQ(LumoLocale::Load(path.c_str()), nullptr);
 	}
 
@@ -156,7 +158,11 @@ struct OkCase
 	const char* shown;
 	bool warning;
 };
-PRINTS_AS_NAME(OkCase)
+
+void PrintTo(const OkCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
 
 const OkCase kOkCases[] = {
     {"NoDetail", false, "File not saved", NULL, "lumo_generic_ok_req", "File not saved", false},
@@ -206,7 +212,11 @@ struct ConfirmLookCase
 	const char* text;
 	std::vector<std::string> labels;
 };
-PRINTS_AS_NAME(ConfirmLookCase)
+
+void PrintTo(const ConfirmLookCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
 
 const ConfirmLookCase kConfirmLookCases[] = {
     {"English", false, "Delete all?", {"No", "Yes"}},
@@ -254,7 +264,11 @@ struct ConfirmAnswerCase
 	std::function<void(BAlert*)> answer;
 	bool expected;
 };
-PRINTS_AS_NAME(ConfirmAnswerCase)
+
+void PrintTo(const ConfirmAnswerCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
 
 const ConfirmAnswerCase kConfirmAnswerCases[] = {
     {"Escape", [](BAlert* alert) { PressAlertKey(alert, B_ESCAPE); }, false},
@@ -323,7 +337,11 @@ struct AskLookCase
 	const char* cancel;
 	const char* label;
 };
-PRINTS_AS_NAME(AskLookCase)
+
+void PrintTo(const AskLookCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
 
 const AskLookCase kAskLookCases[] = {
     {"English", false, "Cancel", "enter string and hit return"},
@@ -369,7 +387,11 @@ struct AskEnterCase
 	const char* typed;
 	const char* expected;
 };
-PRINTS_AS_NAME(AskEnterCase)
+
+void PrintTo(const AskEnterCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
 
 const AskEnterCase kAskEnterCases[] = {
     {"EmptyAtOnce", NULL, "", ""},
@@ -409,7 +431,11 @@ struct AskCancelCase
 	const char* name;
 	std::function<void(BAlert*)> cancel;
 };
-PRINTS_AS_NAME(AskCancelCase)
+
+void PrintTo(const AskCancelCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
 
 const AskCancelCase kAskCancelCases[] = {
     {"Escape", [](BAlert* alert) { PressAlertKey(alert, B_ESCAPE); }},
@@ -513,7 +539,11 @@ struct BlockingCase
 	int32 button;
 	bool expected;
 };
-PRINTS_AS_NAME(BlockingCase)
+
+void PrintTo(const BlockingCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
 
 const BlockingCase kBlockingCases[] = {
     {"ConfirmAlert", [](BWindow*) { return LumoTok::ConfirmAlert("Delete all?"); }, "confirm", 1,
