@@ -3,6 +3,7 @@
 #include "GalleryCommands.h"
 #include "GalleryMainWindow.h"
 #include "GalleryProportionsWindow.h"
+#include "GalleryTabsWindow.h"
 #include "Screenshots.h"
 
 #include <Button.h>
@@ -34,6 +35,8 @@ void GalleryApp::ReadyToRun()
 	fMainWindow->Show();
 	fProportionsWindow = new GalleryProportionsWindow();
 	fProportionsWindow->Show();
+	fTabsWindow = new GalleryTabsWindow();
+	fTabsWindow->Show();
 
 	if (!fTakeScreenshots)
 		return;
@@ -51,19 +54,27 @@ void GalleryApp::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 	case kCmdShowProportions:
-		_ShowProportions();
+		_ShowWindow(kProportionsWindowId);
+		break;
+	case kCmdShowTabs:
+		_ShowWindow(kTabsWindowId);
 		break;
 	default:
 		BApplication::MessageReceived(message);
 	}
 }
 
-void GalleryApp::_ShowProportions()
+void GalleryApp::_ShowWindow(int32 uniqueId)
 {
-	if (LumoWindow::ShowUnique(kProportionsWindowId, true) != NULL)
+	if (LumoWindow::ShowUnique(uniqueId, true) != NULL)
 		return;
-	fProportionsWindow = new GalleryProportionsWindow();
-	fProportionsWindow->Show();
+	LumoWindow* window = NULL;
+	if (uniqueId == kProportionsWindowId)
+		window = new GalleryProportionsWindow();
+	else if (uniqueId == kTabsWindowId)
+		window = new GalleryTabsWindow();
+	if (window != NULL)
+		window->Show();
 }
 
 status_t GalleryApp::ScreenshotStatus()
@@ -85,6 +96,7 @@ status_t GalleryApp::_ScreenshotThread(void* data)
 	std::vector<ScreenshotRequest> requests = {
 	    {app->fMainWindow, "lumo-gallery-main.png", app->fMainWindow->HelpDemoButton()},
 	    {app->fProportionsWindow, "lumo-gallery-proportions.png", NULL},
+	    {app->fTabsWindow, "lumo-gallery-tabs.png", NULL},
 	};
 	status_t status = TakeScreenshots(requests, app->fScreenshotFolder.String());
 	app->PostMessage(B_QUIT_REQUESTED);

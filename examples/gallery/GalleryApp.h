@@ -6,6 +6,7 @@
 
 class GalleryMainWindow;
 class GalleryProportionsWindow;
+class GalleryTabsWindow;
 
 // Builds the gallery's windows when it is ready to run. In screenshot mode
 // a helper thread captures every window into the folder given, then asks
@@ -26,12 +27,16 @@ public:
 
 private:
 	static status_t _ScreenshotThread(void* data);
-	void _ShowProportions();
+	// Brings the window with this id to the front, opening it when closed.
+	void _ShowWindow(int32 uniqueId);
 
 	BString fScreenshotFolder;
 	bool fTakeScreenshots;
+	// The windows opened at start, for the screenshots (taken before anybody
+	// can close them).
 	GalleryMainWindow* fMainWindow;
 	GalleryProportionsWindow* fProportionsWindow;
+	GalleryTabsWindow* fTabsWindow;
 	thread_id fScreenshotThread;
 	status_t fScreenshotStatus;
 };

@@ -11,9 +11,8 @@
 #include <LumoTabView.h>
 
 GalleryTabsWindow::GalleryTabsWindow()
-	: LumoWindow("Lumo Gallery: tabs", true, kGallerySettingsName, kTabsWindowId),
-	  fBirthday(NULL),
-	  fMeeting(NULL)
+    : LumoWindow("Lumo Gallery: tabs", true, kGallerySettingsName, kTabsWindowId), fBirthday(NULL),
+      fMeeting(NULL)
 {
 	SetRoot(_BuildContent());
 }
@@ -30,8 +29,7 @@ LumoBox* GalleryTabsWindow::_BuildContent()
 	fBirthday = root->AddDatePups("Birthday", "birthday", "Day before month.", kCmdDate);
 	fBirthday->SetYearsRange(1950, 76);
 	fBirthday->SetDate(14, 7, 1989);
-	fMeeting = root->AddDatePups("Meeting", "meeting", "Month before day; set to today.",
-	                             kCmdDate);
+	fMeeting = root->AddDatePups("Meeting", "meeting", "Month before day; set to today.", kCmdDate);
 	fMeeting->SetEnglishDisplay(true);
 	fMeeting->SetYearsRange(2020, 20);
 	fMeeting->SetDateToToday();
@@ -39,14 +37,14 @@ LumoBox* GalleryTabsWindow::_BuildContent()
 
 	root->OpenVerticalBox("Options", 0, "Controls on a second page.");
 	root->AddCheckBox("Remind me", "remind", "A check box on a tab page.", 0)
-		->SetValue(B_CONTROL_ON);
+	    ->SetValue(B_CONTROL_ON);
 	root->AddCheckBox("Repeat every year", "repeat", "Another check box.", 0);
 	root->AddButton("Apply", "apply", "A button on a tab page.", 0);
 	root->CloseBox();
 
 	root->OpenVerticalBox("Notes", 1, "A page that stretches.");
 	root->AddTextView("notes", "A text view on a tab page.", 0)
-		->SetText("Pages keep their controls while another tab is shown.");
+	    ->SetText("Pages keep their controls while another tab is shown.");
 	root->CloseBox();
 
 	root->ConvertToTabview();

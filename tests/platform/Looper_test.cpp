@@ -284,6 +284,25 @@ TEST_F(LooperTest, KeepsItsHandlerList)
 	EXPECT_EQ(looper->PreferredHandler(), nullptr) << "a removed handler is no longer preferred";
 	EXPECT_FALSE(looper->RemoveHandler(looper));
 	delete handler;
+
+	// Removing from the middle keeps the others in the order they came.
+	BHandler* handlers[4] = {new BHandler("a"), new BHandler("b"), new BHandler("c"),
+	                         new BHandler("d")};
+	for (BHandler* each : handlers)
+		looper->AddHandler(each);
+	EXPECT_TRUE(looper->RemoveHandler(handlers[1]));
+	EXPECT_TRUE(looper->RemoveHandler(handlers[2]));
+	EXPECT_EQ(looper->CountHandlers(), 3);
+	EXPECT_EQ(looper->HandlerAt(1), handlers[0]);
+	EXPECT_EQ(looper->HandlerAt(2), handlers[3]);
+	EXPECT_EQ(looper->HandlerAt(3), nullptr);
+	EXPECT_EQ(looper->IndexOf(handlers[3]), 2);
+	looper->AddHandler(handlers[1]);
+	EXPECT_EQ(looper->IndexOf(handlers[1]), 3);
+	for (BHandler* each : handlers) {
+		looper->RemoveHandler(each);
+		delete each;
+	}
 	looper->Quit();
 }
 

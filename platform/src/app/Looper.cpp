@@ -58,7 +58,7 @@ void BLooper::_InitData(int32 priority, int32 portCapacity)
 
 	// The creator holds the lock until Run().
 	fData->lock->locker.Lock();
-	fData->handlers.push_back(this);
+	fData->handlers.Add(this);
 	_SetLooper(this);
 	LooperRegistry::Default().AddLooper(this, fToken, fData);
 }
@@ -82,14 +82,14 @@ BLooper::~BLooper()
 	data->lock->dead = true;
 	LooperRegistry::Default().RemoveLooper(fToken);
 
-	for (BHandler* handler : data->handlers) {
+	data->handlers.ForEach([this](BHandler* handler) {
 		if (handler == this)
-			continue;
+			return;
 		handler->_SetLooper(NULL);
 		if (handler->fNextHandler == this)
 			handler->fNextHandler = NULL;
-	}
-	data->handlers.clear();
+	});
+	data->handlers.Clear();
 	_SetLooper(NULL);
 
 	_DeleteMessages();
@@ -212,7 +212,7 @@ void BLooper::AddHandler(BHandler* handler)
 		debugger("BLooper::AddHandler(): the handler belongs to another looper");
 		return;
 	}
-	fData->handlers.push_back(handler);
+	fData->handlers.Add(handler);
 	handler->_SetLooper(this);
 	if (handler->fNextHandler == NULL)
 		handler->fNextHandler = this;
@@ -222,8 +222,7 @@ bool BLooper::RemoveHandler(BHandler* handler)
 {
 	if (handler == NULL || handler == this || handler->fLooper != this)
 		return false;
-	auto& handlers = fData->handlers;
-	handlers.erase(std::remove(handlers.begin(), handlers.end(), handler), handlers.end());
+	fData->handlers.Remove(handler);
 	handler->_SetLooper(NULL);
 	if (handler->fNextHandler == this)
 		handler->fNextHandler = NULL;
@@ -234,21 +233,17 @@ bool BLooper::RemoveHandler(BHandler* handler)
 
 int32 BLooper::CountHandlers() const
 {
-	return int32(fData->handlers.size());
+	return fData->handlers.Count();
 }
 
 BHandler* BLooper::HandlerAt(int32 index) const
 {
-	if (index < 0 || index >= CountHandlers())
-		return NULL;
-	return fData->handlers[index];
+	return fData->handlers.At(index);
 }
 
 int32 BLooper::IndexOf(BHandler* handler) const
 {
-	auto& handlers = fData->handlers;
-	auto it = std::find(handlers.begin(), handlers.end(), handler);
-	return it == handlers.end() ? -1 : int32(it - handlers.begin());
+	return fData->handlers.IndexOf(handler);
 }
 
 BHandler* BLooper::PreferredHandler() const

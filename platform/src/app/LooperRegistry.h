@@ -79,6 +79,74 @@ struct MessageQueueData
 	std::shared_ptr<QueueCore> core = std::make_shared<QueueCore>();
 };
 
+// A looper's handlers in the order added. Removal is O(1): it leaves a
+// hole that is compacted away on the next indexed access, so a window that
+// drops thousands of views one by one does not shift the list each time.
+class HandlerList
+{
+public:
+	void Add(BHandler* handler)
+	{
+		fPositions[handler] = fSlots.size();
+		fSlots.push_back(handler);
+	}
+	bool Remove(BHandler* handler)
+	{
+		auto it = fPositions.find(handler);
+		if (it == fPositions.end())
+			return false;
+		fSlots[it->second] = NULL;
+		fPositions.erase(it);
+		fHoles++;
+		return true;
+	}
+	int32 Count() const { return int32(fPositions.size()); }
+	BHandler* At(int32 index)
+	{
+		_Compact();
+		return index >= 0 && index < int32(fSlots.size()) ? fSlots[index] : NULL;
+	}
+	int32 IndexOf(BHandler* handler)
+	{
+		_Compact();
+		auto it = fPositions.find(handler);
+		return it == fPositions.end() ? -1 : int32(it->second);
+	}
+	template <class Function> void ForEach(Function function) const
+	{
+		for (BHandler* handler : fSlots) {
+			if (handler != NULL)
+				function(handler);
+		}
+	}
+	void Clear()
+	{
+		fSlots.clear();
+		fPositions.clear();
+		fHoles = 0;
+	}
+
+private:
+	void _Compact()
+	{
+		if (fHoles == 0)
+			return;
+		size_t kept = 0;
+		for (BHandler* handler : fSlots) {
+			if (handler == NULL)
+				continue;
+			fPositions[handler] = kept;
+			fSlots[kept++] = handler;
+		}
+		fSlots.resize(kept);
+		fHoles = 0;
+	}
+
+	std::vector<BHandler*> fSlots;
+	std::unordered_map<BHandler*, size_t> fPositions;
+	size_t fHoles = 0;
+};
+
 // BLooper's private part.
 struct LooperData
 {
@@ -88,7 +156,7 @@ struct LooperData
 	std::atomic<thread_id> threadId{-1};
 	std::atomic<BHandler*> preferred{nullptr};
 	// Guarded by the looper's lock, as the Be API requires of its callers.
-	std::vector<BHandler*> handlers;
+	HandlerList handlers;
 	int32 priority = 0;
 	int32 capacity = 0;
 	// Run() was called and the loop has not ended.
