@@ -26,6 +26,7 @@ LumoBox* GalleryTabsWindow::_BuildContent()
 	root->OpenVerticalBox(NULL, 1, NULL);
 
 	root->OpenVerticalBox("Dates", 0, "Day, month and year pop-ups.");
+	root->AddStringView("A date picker is three pop-ups: day, month and year.", "datesHint", NULL);
 	fBirthday = root->AddDatePups("Birthday", "birthday", "Day before month.", kCmdDate);
 	fBirthday->SetYearsRange(1950, 76);
 	fBirthday->SetDate(14, 7, 1989);
