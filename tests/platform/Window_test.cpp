@@ -341,6 +341,19 @@ TEST_F(WindowTest, QuittingWithPendingUpdatesIsSafe)
 	shown->Quit();
 }
 
+TEST_F(WindowTest, QuittingFromAnotherThreadJustAfterShowIsSafe)
+{
+	// Show() starts the window's helpers while another thread may already
+	// be quitting it; nothing may outlive the window (ThreadSanitizer and
+	// the fixture's leak check watch this).
+	for (int32 i = 0; i < 20; i++) {
+		BWindow* window = new BWindow(BRect(0, 0, 99, 99), "brief", B_TITLED_WINDOW, 0);
+		window->Show();
+		if (window->Lock())
+			window->Quit();
+	}
+}
+
 TEST_F(WindowTest, DisabledUpdatesWaitForEnableUpdates)
 {
 	EventLog log;

@@ -754,7 +754,7 @@ void WindowData::WantPulse()
 void WindowData::StartPulse()
 {
 	std::lock_guard<std::mutex> lock(fPulseLock);
-	if (fPulseThread.joinable())
+	if (fPulseThread.joinable() || fPulseRetired)
 		return;
 	fPulseStop = false;
 	fPulseThread = std::thread([this] { _PulseLoop(); });
@@ -762,13 +762,19 @@ void WindowData::StartPulse()
 
 void WindowData::StopPulse()
 {
+	// The thread is taken out under the lock: Show() may be starting it in
+	// another thread at this very moment.
+	std::thread pulse;
 	{
 		std::lock_guard<std::mutex> lock(fPulseLock);
 		fPulseStop = true;
+		fPulseRetired = true;
 		fPulseCondition.notify_all();
+		if (fPulseThread.joinable() && fPulseThread.get_id() != std::this_thread::get_id())
+			pulse = std::move(fPulseThread);
 	}
-	if (fPulseThread.joinable() && fPulseThread.get_id() != std::this_thread::get_id())
-		fPulseThread.join();
+	if (pulse.joinable())
+		pulse.join();
 }
 
 void WindowData::_PulseLoop()

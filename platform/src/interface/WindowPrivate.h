@@ -151,6 +151,8 @@ public:
 	std::mutex fPulseLock;
 	std::condition_variable fPulseCondition;
 	bool fPulseStop;
+	// Set by the first StopPulse: a quitting window never starts pulsing again.
+	bool fPulseRetired = false;
 	std::thread fPulseThread;
 
 private:
