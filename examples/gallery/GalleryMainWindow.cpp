@@ -1,6 +1,7 @@
 #include "GalleryMainWindow.h"
 
 #include "GalleryCommands.h"
+#include "GalleryListItems.h"
 
 #include <Application.h>
 #include <Button.h>
@@ -50,12 +51,18 @@ const char* const kNotes = "A text view in a scroll view. It stretches with its 
 GalleryMainWindow::GalleryMainWindow()
     : LumoWindow("Lumo Gallery", true, kGallerySettingsName, kMainWindowId), fApplyButton(NULL),
       fNameControl(NULL), fMailControl(NULL), fQuality(NULL), fColour(NULL), fColourLabel(NULL),
-      fFruits(NULL), fKits(NULL)
+      fNotes(NULL), fFruits(NULL), fKits(NULL)
 {
 	_BuildMenus();
 	SetRoot(_BuildContent());
 	_FitNotes();
 	SetStatus("Move the mouse over a control to see its help text.");
+}
+
+GalleryMainWindow::~GalleryMainWindow()
+{
+	DeleteListItems(fFruits);
+	DeleteListItems(fKits);
 }
 
 bool GalleryMainWindow::QuitRequested()

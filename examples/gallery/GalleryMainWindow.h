@@ -18,6 +18,7 @@ class GalleryMainWindow : public LumoWindow
 {
 public:
 	GalleryMainWindow();
+	virtual ~GalleryMainWindow();
 
 	virtual bool QuitRequested();
 	virtual void MessageReceived(BMessage* message);

@@ -1,6 +1,7 @@
 #include "GalleryProportionsWindow.h"
 
 #include "GalleryCommands.h"
+#include "GalleryListItems.h"
 
 #include <Button.h>
 #include <ListView.h>
@@ -10,9 +11,15 @@
 #include <LumoBox.h>
 
 GalleryProportionsWindow::GalleryProportionsWindow()
-    : LumoWindow("Lumo Gallery: proportions", false, kGallerySettingsName, kProportionsWindowId)
+    : LumoWindow("Lumo Gallery: proportions", false, kGallerySettingsName, kProportionsWindowId),
+      fList(NULL)
 {
 	SetRoot(_BuildContent());
+}
+
+GalleryProportionsWindow::~GalleryProportionsWindow()
+{
+	DeleteListItems(fList);
 }
 
 LumoBox* GalleryProportionsWindow::_BuildContent()
@@ -47,11 +54,11 @@ LumoBox* GalleryProportionsWindow::_BuildContent()
 	}
 	root->CloseBox();
 	root->OpenVerticalBox("Stretching list", 2, NULL);
-	BListView* list = root->AddListView("stretching", NULL);
+	fList = root->AddListView("stretching", NULL);
 	for (int32 i = 1; i <= 20; i++) {
 		BString row;
 		row.SetToFormat("Row %d", (int)i);
-		list->AddItem(new BStringItem(row.String()));
+		fList->AddItem(new BStringItem(row.String()));
 	}
 	root->CloseBox();
 	root->CloseBox();

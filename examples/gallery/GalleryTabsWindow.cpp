@@ -45,7 +45,7 @@ LumoBox* GalleryTabsWindow::_BuildContent()
 
 	root->OpenVerticalBox("Notes", 1, "A page that stretches.");
 	root->AddTextView("notes", "A text view on a tab page.", 0)
-	    ->SetText("Pages keep their controls while another tab is shown.");
+	    ->SetText("Each page keeps its controls\nwhile another tab is shown.");
 	root->CloseBox();
 
 	root->ConvertToTabview();

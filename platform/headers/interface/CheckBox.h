@@ -2,6 +2,10 @@
 
 #include <Control.h>
 
+namespace BPrivate {
+class MarkControl;
+} // namespace BPrivate
+
 // A box that is checked (B_CONTROL_ON) or not, with its label to the right.
 // A click or space toggles the value and invokes.
 class BCheckBox : public BControl
@@ -35,9 +39,7 @@ public:
 	virtual status_t Invoke(BMessage* message = NULL);
 
 private:
-	// The box in view coordinates, and where the label's baseline starts.
-	BRect _BoxFrame() const;
-	BPoint _LabelOrigin() const;
+	friend class BPrivate::MarkControl;
 
 	// Shown pressed while the mouse is held down inside.
 	bool fPressed;

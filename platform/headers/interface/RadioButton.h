@@ -2,6 +2,10 @@
 
 #include <Control.h>
 
+namespace BPrivate {
+class MarkControl;
+} // namespace BPrivate
+
 // One choice of a group: the radio buttons that share a parent. Selecting
 // one (a click, space, or SetValue(B_CONTROL_ON)) turns the others of its
 // parent off; radio buttons under another parent are a group of their own.
@@ -39,9 +43,10 @@ public:
 	virtual status_t Invoke(BMessage* message = NULL);
 
 private:
-	BRect _MarkFrame() const;
-	BPoint _LabelOrigin() const;
+	friend class BPrivate::MarkControl;
+
 	void _DeselectSiblings();
 
+	// Shown pressed while the mouse is held down inside.
 	bool fPressed;
 };

@@ -1,17 +1,8 @@
 #include <CheckBox.h>
 
-#include <Window.h>
-
-#include <cmath>
+#include "MarkControl.h"
 
 B_REGISTER_ARCHIVABLE(BCheckBox);
-
-namespace {
-
-const float kLeftMargin = 1;
-const float kLabelGap = 6;
-
-} // namespace
 
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
                      uint32 resizingMode, uint32 flags)
@@ -35,69 +26,24 @@ status_t BCheckBox::Archive(BMessage* archive, bool deep) const
 	return BControl::Archive(archive, deep);
 }
 
-BRect BCheckBox::_BoxFrame() const
-{
-	font_height fh;
-	GetFontHeight(&fh);
-	float side = ceilf(fh.ascent);
-	BRect bounds = Bounds();
-	float top = floorf(bounds.top + (bounds.Height() - side) / 2 + 0.5f);
-	return BRect(bounds.left + kLeftMargin, top, bounds.left + kLeftMargin + side - 1,
-	             top + side - 1);
-}
-
-BPoint BCheckBox::_LabelOrigin() const
-{
-	font_height fh;
-	GetFontHeight(&fh);
-	BRect bounds = Bounds();
-	float baseline = floorf(bounds.top + (bounds.Height() + fh.ascent - fh.descent) / 2 + 0.5f);
-	return BPoint(_BoxFrame().right + 1 + kLabelGap, baseline);
-}
-
 void BCheckBox::Draw(BRect)
 {
-	const rgb_color panel = LowColor();
-	const bool enabled = IsEnabled();
-	BRect box = _BoxFrame();
-
-	rgb_color fill = tint_color(panel, B_LIGHTEN_MAX_TINT);
-	if (!enabled)
-		fill = tint_color(panel, B_LIGHTEN_1_TINT);
-	else if (fPressed)
-		fill = tint_color(panel, B_DARKEN_1_TINT);
-	SetHighColor(fill);
+	BRect box = BPrivate::MarkControl::MarkFrame(this);
+	SetHighColor(BPrivate::MarkControl::FillColor(this, fPressed));
 	FillRect(box);
 	SetHighColor(BorderColor());
 	StrokeRect(box);
 
 	if (Value() != B_CONTROL_OFF) {
-		rgb_color mark = ui_color(B_CONTROL_MARK_COLOR);
-		if (!enabled)
-			mark = tint_color(mark, B_DISABLED_MARK_TINT);
 		BRect inner = box.InsetByCopy(3, 3);
-		SetHighColor(mark);
+		SetHighColor(BPrivate::MarkControl::MarkColor(this));
 		SetPenSize(2);
 		StrokeLine(inner.LeftTop(), inner.RightBottom());
 		StrokeLine(inner.LeftBottom(), inner.RightTop());
 		SetPenSize(1);
 	}
 
-	const char* label = Label();
-	if (label == NULL)
-		return;
-	BPoint origin = _LabelOrigin();
-	SetHighColor(LabelColor());
-	SetDrawingMode(B_OP_OVER);
-	DrawString(label, origin);
-	SetDrawingMode(B_OP_COPY);
-	if (ShowsFocus()) {
-		font_height fh;
-		GetFontHeight(&fh);
-		float y = floorf(origin.y + fh.descent / 2) + 1;
-		SetHighColor(FocusColor());
-		StrokeLine(BPoint(origin.x, y), BPoint(origin.x + StringWidth(label), y));
-	}
+	BPrivate::MarkControl::DrawLabel(this);
 }
 
 void BCheckBox::AttachedToWindow()
@@ -107,38 +53,17 @@ void BCheckBox::AttachedToWindow()
 
 void BCheckBox::MouseDown(BPoint where)
 {
-	if (!IsEnabled() || !Bounds().Contains(where)) {
-		BControl::MouseDown(where);
-		return;
-	}
-	SetTracking(true);
-	fPressed = true;
-	SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
-	Invalidate();
+	BPrivate::MarkControl::MouseDown(this, where);
 }
 
 void BCheckBox::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-	if (IsTracking()) {
-		bool inside = Bounds().Contains(where);
-		if (inside != fPressed) {
-			fPressed = inside;
-			Invalidate();
-		}
-	}
-	BControl::MouseMoved(where, transit, dragMessage);
+	BPrivate::MarkControl::MouseMoved(this, where, transit, dragMessage);
 }
 
 void BCheckBox::MouseUp(BPoint where)
 {
-	if (!IsTracking()) {
-		BControl::MouseUp(where);
-		return;
-	}
-	SetTracking(false);
-	fPressed = false;
-	Invalidate();
-	if (IsEnabled() && Bounds().Contains(where)) {
+	if (BPrivate::MarkControl::MouseUp(this, where)) {
 		SetValue(Value() == B_CONTROL_OFF ? B_CONTROL_ON : B_CONTROL_OFF);
 		Invoke();
 	}
@@ -172,15 +97,7 @@ void BCheckBox::SetValue(int32 value)
 
 void BCheckBox::GetPreferredSize(float* width, float* height)
 {
-	font_height fh;
-	GetFontHeight(&fh);
-	float side = ceilf(fh.ascent);
-	const char* label = Label();
-	float labelWidth = label != NULL ? ceilf(StringWidth(label)) : 0;
-	if (width != NULL)
-		*width = kLeftMargin + side + kLabelGap + labelWidth + 2;
-	if (height != NULL)
-		*height = fmaxf(ceilf(fh.ascent + fh.descent + fh.leading), side) + 2;
+	BPrivate::MarkControl::GetPreferredSize(this, width, height);
 }
 
 void BCheckBox::ResizeToPreferred()

@@ -751,13 +751,14 @@ void WindowData::WantPulse()
 	fPulseCondition.notify_all();
 }
 
-void WindowData::StartPulse()
+bool WindowData::StartPulse()
 {
 	std::lock_guard<std::mutex> lock(fPulseLock);
 	if (fPulseThread.joinable() || fPulseRetired)
-		return;
+		return false;
 	fPulseStop = false;
 	fPulseThread = std::thread([this] { _PulseLoop(); });
+	return true;
 }
 
 void WindowData::StopPulse()
@@ -989,9 +990,13 @@ bool BWindow::QuitRequested()
 
 thread_id BWindow::Run()
 {
+	// The pulse starts first: once the looper runs, the window may be quit
+	// and deleted by its own thread before Run() returns here.
+	WindowData* data = fData;
+	bool startedPulse = data->StartPulse();
 	thread_id thread = BLooper::Run();
-	if (thread >= B_OK)
-		fData->StartPulse();
+	if (thread < B_OK && startedPulse)
+		data->StopPulse();
 	return thread;
 }
 

@@ -67,7 +67,8 @@ public:
 	void ClearMouseEventMasks();
 	void GetPointer(bool checkQueue, BPoint* where, uint32* buttons);
 	void WantPulse();
-	void StartPulse();
+	// False when it was running already or the window is quitting.
+	bool StartPulse();
 	void StopPulse();
 
 	// Posts to this window. A thread that holds the window's lock never waits
