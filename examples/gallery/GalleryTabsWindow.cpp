@@ -15,6 +15,7 @@ GalleryTabsWindow::GalleryTabsWindow()
       fMeeting(NULL)
 {
 	SetRoot(_BuildContent());
+	SetStatus("Pick a day, month or year: the status line shows both dates.");
 }
 
 LumoBox* GalleryTabsWindow::_BuildContent()
