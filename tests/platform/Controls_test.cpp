@@ -16,6 +16,7 @@
 #include <StringView.h>
 #include <Window.h>
 
+#include "MessageInbox.h"
 #include "WindowTestFixture.h"
 
 #include <cmath>
@@ -34,40 +35,8 @@ namespace {
 const uint32 kClicked = 'clck';
 const uint32 kOther = 'othr';
 
-// Copies of messages, filled by looper threads and read by the test after
-// WaitForIdle().
-class Inbox
-{
-public:
-	void Add(const BMessage& message)
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		fMessages.push_back(message);
-	}
-	std::vector<BMessage> Take(uint32 what)
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		std::vector<BMessage> taken;
-		for (const BMessage& message : fMessages) {
-			if (message.what == what)
-				taken.push_back(message);
-		}
-		fMessages.clear();
-		return taken;
-	}
-	void Clear()
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		fMessages.clear();
-	}
-
-private:
-	std::mutex fLock;
-	std::vector<BMessage> fMessages;
-};
-
 // The window's current message whenever a probed control invokes.
-Inbox sCauses;
+MessageInbox sCauses;
 
 template <class Control> class Probe : public Control
 {
@@ -80,39 +49,6 @@ public:
 		sCauses.Add(current != NULL ? *current : BMessage(uint32(0)));
 		return Control::Invoke(message);
 	}
-};
-
-class RecordingWindow : public BWindow
-{
-public:
-	RecordingWindow(Inbox* inbox)
-	    : BWindow(BRect(100, 100, 459, 339), "controls", B_TITLED_WINDOW, 0), fInbox(inbox)
-	{
-	}
-
-	void MessageReceived(BMessage* message) override
-	{
-		fInbox->Add(*message);
-		BWindow::MessageReceived(message);
-	}
-
-private:
-	Inbox* fInbox;
-};
-
-class Collector : public BLooper
-{
-public:
-	Collector(Inbox* inbox) : BLooper("collector"), fInbox(inbox) {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		fInbox->Add(*message);
-		BLooper::MessageReceived(message);
-	}
-
-private:
-	Inbox* fInbox;
 };
 
 BView* sDeletedLabel = NULL;
@@ -168,7 +104,7 @@ protected:
 	{
 		WindowTestFixture::SetUp();
 		sCauses.Clear();
-		fWindow = new RecordingWindow(&fWindowInbox);
+		fWindow = new InboxWindow(&fWindowInbox, BRect(100, 100, 459, 339), "controls");
 	}
 
 	void TearDown() override
@@ -192,19 +128,19 @@ protected:
 		ASSERT_TRUE(testing_api::WaitForIdle());
 	}
 
-	Collector* StartCollector()
+	InboxLooper* StartCollector()
 	{
-		fCollector = new Collector(&fCollectorInbox);
+		fCollector = new InboxLooper(&fCollectorInbox);
 		fCollector->Run();
 		return fCollector;
 	}
 
 	void Settle() { ASSERT_TRUE(testing_api::WaitForIdle()); }
 
-	RecordingWindow* fWindow = NULL;
-	Collector* fCollector = NULL;
-	Inbox fWindowInbox;
-	Inbox fCollectorInbox;
+	InboxWindow* fWindow = NULL;
+	InboxLooper* fCollector = NULL;
+	MessageInbox fWindowInbox;
+	MessageInbox fCollectorInbox;
 };
 
 // #pragma mark - BControl and BButton
@@ -274,7 +210,7 @@ TEST_F(ControlsTest, ButtonInvokesOnlyForAPressAndReleaseInsideAnEnabledButton)
 
 TEST_F(ControlsTest, ControlDeliversToItsTargetOrElseToItsWindow)
 {
-	Collector* collector = StartCollector();
+	InboxLooper* collector = StartCollector();
 	auto* targeted =
 	    Add(new BButton(BRect(10, 10, 99, 39), "targeted", "To looper", new BMessage(kClicked)));
 	auto* untargeted =
@@ -300,8 +236,8 @@ TEST_F(ControlsTest, ControlDeliversToItsTargetOrElseToItsWindow)
 	EXPECT_EQ(fWindowInbox.Take(kClicked).size(), 1u);
 
 	// Moved to another window, the control reports there.
-	Inbox otherInbox;
-	RecordingWindow* other = new RecordingWindow(&otherInbox);
+	MessageInbox otherInbox;
+	InboxWindow* other = new InboxWindow(&otherInbox, BRect(100, 100, 459, 339), "controls");
 	{
 		BAutolock lock(fWindow);
 		fWindow->RemoveChild(untargeted);

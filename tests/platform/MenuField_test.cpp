@@ -14,6 +14,7 @@
 #include <Window.h>
 
 #include "MenuTesting.h"
+#include "MessageInbox.h"
 #include "WindowTestFixture.h"
 
 #include <algorithm>
@@ -26,64 +27,6 @@ namespace {
 
 const uint32 kPick = 'pick';
 const char* const kChoices[] = {"Alpha", "Beta", "Gamma"};
-
-class Inbox
-{
-public:
-	void Add(const BMessage& message)
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		fMessages.push_back(message);
-	}
-	std::vector<BMessage> Take(uint32 what)
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		std::vector<BMessage> taken;
-		for (const BMessage& message : fMessages) {
-			if (message.what == what)
-				taken.push_back(message);
-		}
-		fMessages.clear();
-		return taken;
-	}
-
-private:
-	std::mutex fLock;
-	std::vector<BMessage> fMessages;
-};
-
-class RecordingWindow : public BWindow
-{
-public:
-	explicit RecordingWindow(Inbox* inbox)
-	    : BWindow(BRect(100, 100, 399, 249), "fields", B_TITLED_WINDOW, 0), fInbox(inbox)
-	{
-	}
-
-	void MessageReceived(BMessage* message) override
-	{
-		fInbox->Add(*message);
-		BWindow::MessageReceived(message);
-	}
-
-private:
-	Inbox* fInbox;
-};
-
-class Collector : public BLooper
-{
-public:
-	explicit Collector(Inbox* inbox) : BLooper("collector"), fInbox(inbox) {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		fInbox->Add(*message);
-		BLooper::MessageReceived(message);
-	}
-
-private:
-	Inbox* fInbox;
-};
 
 BPopUpMenu* MakeChoices()
 {
@@ -108,7 +51,7 @@ class MenuFieldTest : public WindowTestFixture
 protected:
 	void MakeWindow(BMenuField* field)
 	{
-		fWindow = new RecordingWindow(&fInbox);
+		fWindow = new InboxWindow(&fInbox, BRect(100, 100, 399, 249), "fields");
 		fField = field;
 		fWindow->AddChild(field);
 		fWindow->Show();
@@ -129,8 +72,8 @@ protected:
 		WindowTestFixture::TearDown();
 	}
 
-	Inbox fInbox;
-	RecordingWindow* fWindow = NULL;
+	MessageInbox fInbox;
+	InboxWindow* fWindow = NULL;
 	BMenuField* fField = NULL;
 };
 
@@ -182,8 +125,8 @@ TEST_F(MenuFieldTest, ChoosingMarksTheItemAndDeliversToTheWindow)
 
 TEST_F(MenuFieldTest, ItemsDeliverToTheirTarget)
 {
-	Inbox targetInbox;
-	Collector* collector = new Collector(&targetInbox);
+	MessageInbox targetInbox;
+	InboxLooper* collector = new InboxLooper(&targetInbox);
 	collector->Run();
 	MakeWindow(MakeField());
 	ASSERT_TRUE(fWindow->Lock());

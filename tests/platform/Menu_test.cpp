@@ -14,6 +14,7 @@
 #include <Window.h>
 
 #include "MenuTesting.h"
+#include "MessageInbox.h"
 #include "WindowTestFixture.h"
 
 #include <cstring>
@@ -30,49 +31,6 @@ const uint32 kOpen = 'open';
 const uint32 kClose = 'clos';
 const uint32 kSave = 'save';
 const uint32 kNested = 'nest';
-
-class Inbox
-{
-public:
-	void Add(const BMessage& message)
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		fMessages.push_back(message);
-	}
-	std::vector<BMessage> Take(uint32 what)
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		std::vector<BMessage> taken;
-		for (const BMessage& message : fMessages) {
-			if (message.what == what)
-				taken.push_back(message);
-		}
-		fMessages.clear();
-		return taken;
-	}
-
-private:
-	std::mutex fLock;
-	std::vector<BMessage> fMessages;
-};
-
-class RecordingWindow : public BWindow
-{
-public:
-	explicit RecordingWindow(Inbox* inbox)
-	    : BWindow(BRect(100, 100, 399, 299), "menus", B_TITLED_WINDOW, 0), fInbox(inbox)
-	{
-	}
-
-	void MessageReceived(BMessage* message) override
-	{
-		fInbox->Add(*message);
-		BWindow::MessageReceived(message);
-	}
-
-private:
-	Inbox* fInbox;
-};
 
 // Pixels of the area about as dark as text: labels are drawn smoothed, so
 // few of their pixels are exactly the text colour.
@@ -343,7 +301,7 @@ protected:
 	// title without a submenu.
 	void MakeWindow()
 	{
-		fWindow = new RecordingWindow(&fInbox);
+		fWindow = new InboxWindow(&fInbox, BRect(100, 100, 399, 299), "menus");
 		fBar = new BMenuBar(BRect(0, 0, -1, -1), "menubar");
 		fFile = MakeFileMenu();
 		fBar->AddItem(fFile);
@@ -359,8 +317,8 @@ protected:
 		WindowTestFixture::TearDown();
 	}
 
-	Inbox fInbox;
-	RecordingWindow* fWindow = NULL;
+	MessageInbox fInbox;
+	InboxWindow* fWindow = NULL;
 	BMenuBar* fBar = NULL;
 	BMenu* fFile = NULL;
 };
@@ -619,25 +577,10 @@ private:
 	bool* fDeleted;
 };
 
-class Collector : public BLooper
-{
-public:
-	explicit Collector(Inbox* inbox) : BLooper("collector"), fInbox(inbox) {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		fInbox->Add(*message);
-		BLooper::MessageReceived(message);
-	}
-
-private:
-	Inbox* fInbox;
-};
-
 TEST_F(MenuTest, GoWaitsForTheChoice)
 {
-	Inbox inbox;
-	Collector* collector = new Collector(&inbox);
+	MessageInbox inbox;
+	InboxLooper* collector = new InboxLooper(&inbox);
 	collector->Run();
 	BPopUpMenu menu("choices");
 	for (const char* label : {"One", "Two", "Three"})
