@@ -174,5 +174,17 @@ TEST_F(AllControlsTest, EveryControlDrawsInItsOwnFrame)
 	ASSERT_EQ(ReadPng(path.c_str(), &readBack), B_OK);
 	EXPECT_TRUE(readBack == image);
 
+	// Lists do not own their items (the Be API's rule): their owner frees them.
+	ASSERT_TRUE(window->Lock());
+	std::vector<BListItem*> items;
+	for (int32 i = 0; i < list->CountItems(); i++)
+		items.push_back(list->ItemAt(i));
+	for (int32 i = 0; i < outline->FullListCountItems(); i++)
+		items.push_back(outline->FullListItemAt(i));
+	list->MakeEmpty();
+	outline->MakeEmpty();
+	window->Unlock();
+	for (BListItem* item : items)
+		delete item;
 	CloseWindow(window);
 }
