@@ -277,6 +277,15 @@ TEST_F(LumoLaunchTest, WithoutATerminalEndsAtOnceWithStatusZero)
 	EXPECT_TRUE(launch.exited) << launch.output;
 	EXPECT_EQ(launch.status, 0) << launch.output;
 	EXPECT_EQ(launch.prompts, 0) << launch.output;
+	// Nobody can be asked, so the alert is reported on stderr, not lost.
+	std::vector<std::string> lines = Lines(launch.output);
+	auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+		return line.find("LUMO layout library v3.7.0") != std::string::npos;
+	});
+	ASSERT_NE(first, lines.end()) << launch.output;
+	ASSERT_GE(lines.end() - first, 3) << launch.output;
+	EXPECT_TRUE(HasShape(first[2], "Compiled Aaa _9 9999 99:99:99")) << launch.output;
+	EXPECT_NE(launch.output.find("answered \"Ok\""), std::string::npos) << launch.output;
 	EXPECT_TRUE(HomeIsEmpty()) << "the launch wrote files";
 }
 

@@ -77,6 +77,9 @@ private:
 	// The button a program without a way to ask takes.
 	int32 _FallbackIndex() const;
 	int32 _AskInTerminal() const;
+	// Without a display or a terminal: the alert is written to stderr, so
+	// that its message is not lost, and answered with `index`.
+	void _ReportAnsweredAtOnce(int32 index) const;
 	void _Answer(int32 index);
 	// Invokes the invoker of an asynchronous Go() with the answer.
 	void _Finish(int32 index);

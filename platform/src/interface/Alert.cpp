@@ -421,6 +421,15 @@ int32 BAlert::_FallbackIndex() const
 	return fButtonCount - 1;
 }
 
+void BAlert::_ReportAnsweredAtOnce(int32 index) const
+{
+	const char* label = "";
+	if (index >= 0 && index < fButtonCount && fButtons[index]->Label() != NULL)
+		label = fButtons[index]->Label();
+	fprintf(stderr, "%s: %s\n(no display or terminal to ask: answered \"%s\")\n",
+	        Title() != NULL ? Title() : "", fTextView->Text(), label);
+}
+
 // #pragma mark - Going
 
 int32 BAlert::_AskInTerminal() const
@@ -439,8 +448,12 @@ int32 BAlert::Go()
 	BPrivate::alert_answer_mode mode = BPrivate::AlertAnswerMode();
 	if (fButtonCount == 0 || mode != BPrivate::kAlertInWindow) {
 		int32 index = -1;
-		if (fButtonCount > 0)
-			index = mode == BPrivate::kAlertInTerminal ? _AskInTerminal() : _FallbackIndex();
+		if (fButtonCount > 0 && mode == BPrivate::kAlertInTerminal) {
+			index = _AskInTerminal();
+		} else if (fButtonCount > 0) {
+			index = _FallbackIndex();
+			_ReportAnsweredAtOnce(index);
+		}
 		Quit();
 		return index;
 	}
@@ -494,8 +507,10 @@ status_t BAlert::Go(BInvoker* invoker)
 	fInvoker = invoker;
 	BPrivate::alert_answer_mode mode = BPrivate::AlertAnswerMode();
 	if (fButtonCount == 0 || mode == BPrivate::kAlertAtOnce) {
-		if (fButtonCount > 0)
+		if (fButtonCount > 0) {
+			_ReportAnsweredAtOnce(_FallbackIndex());
 			_Finish(_FallbackIndex());
+		}
 		Quit();
 		return B_OK;
 	}
