@@ -24,7 +24,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -526,6 +525,24 @@ TEST_F(ControlsTest, StringViewCopiesItsTextAndTakesNull)
 	EXPECT_STREQ(view.Text(), "second");
 	view.SetText(view.Text());
 	EXPECT_STREQ(view.Text(), "second");
+}
+
+// The old text may only be freed once the new one is copied: these point
+// into it.
+TEST_F(ControlsTest, LabelsCanBeSetFromTheirOwnText)
+{
+	BCheckBox check(BRect(0, 0, -1, -1), "check", "Check me", NULL);
+	check.SetLabel(check.Label() + 6);
+	EXPECT_STREQ(check.Label(), "me");
+
+	BStringView view(BRect(0, 0, -1, -1), "text", "Some text");
+	view.SetText(view.Text() + 5);
+	EXPECT_STREQ(view.Text(), "text");
+
+	BBox box(BRect(0, 0, 99, 99), "box");
+	box.SetLabel("Options");
+	box.SetLabel(box.Label() + 3);
+	EXPECT_STREQ(box.Label(), "ions");
 }
 
 TEST_F(ControlsTest, StringViewDrawsItsTextWhereItsAlignmentSays)

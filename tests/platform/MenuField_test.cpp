@@ -13,12 +13,10 @@
 #include <SeparatorItem.h>
 #include <Window.h>
 
+#include "MenuTestFixture.h"
 #include "MenuTesting.h"
-#include "MessageInbox.h"
-#include "WindowTestFixture.h"
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace testing_api = platform::testing;
@@ -46,7 +44,7 @@ std::vector<bool> Marks(BMenu* menu)
 
 } // namespace
 
-class MenuFieldTest : public WindowTestFixture
+class MenuFieldTest : public MenuTestFixture
 {
 protected:
 	void MakeWindow(BMenuField* field)
@@ -65,15 +63,6 @@ protected:
 		return field;
 	}
 
-	void TearDown() override
-	{
-		testing_api::CloseMenus();
-		CloseWindow(fWindow);
-		WindowTestFixture::TearDown();
-	}
-
-	MessageInbox fInbox;
-	InboxWindow* fWindow = NULL;
 	BMenuField* fField = NULL;
 };
 

@@ -13,13 +13,11 @@
 #include <SeparatorItem.h>
 #include <Window.h>
 
+#include "MenuTestFixture.h"
 #include "MenuTesting.h"
-#include "MessageInbox.h"
-#include "WindowTestFixture.h"
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -294,7 +292,7 @@ TEST(MenuItems, ArchiveKeepsItemsAndSubmenus)
 
 // #pragma mark - Through events
 
-class MenuTest : public WindowTestFixture
+class MenuTest : public MenuTestFixture
 {
 protected:
 	// A shown window with a menu bar holding the file menu and an "Edit"
@@ -310,15 +308,6 @@ protected:
 		fWindow->Show();
 	}
 
-	void TearDown() override
-	{
-		testing_api::CloseMenus();
-		CloseWindow(fWindow);
-		WindowTestFixture::TearDown();
-	}
-
-	MessageInbox fInbox;
-	InboxWindow* fWindow = NULL;
 	BMenuBar* fBar = NULL;
 	BMenu* fFile = NULL;
 };

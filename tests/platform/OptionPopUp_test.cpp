@@ -10,12 +10,11 @@
 #include <PopUpMenu.h>
 #include <Window.h>
 
+#include "MenuTestFixture.h"
 #include "MenuTesting.h"
-#include "WindowTestFixture.h"
 
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,37 +46,6 @@ std::string SelectedName(BOptionControl* control)
 	const char* name = NULL;
 	return control->SelectedOption(&name) >= 0 && name != NULL ? name : "(none)";
 }
-
-class RecordingWindow : public BWindow
-{
-public:
-	RecordingWindow() : BWindow(BRect(100, 100, 399, 249), "options", B_TITLED_WINDOW, 0) {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		{
-			std::lock_guard<std::mutex> lock(fLock);
-			fMessages.push_back(*message);
-		}
-		BWindow::MessageReceived(message);
-	}
-
-	std::vector<BMessage> Take(uint32 what)
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		std::vector<BMessage> taken;
-		for (const BMessage& message : fMessages) {
-			if (message.what == what)
-				taken.push_back(message);
-		}
-		fMessages.clear();
-		return taken;
-	}
-
-private:
-	std::mutex fLock;
-	std::vector<BMessage> fMessages;
-};
 
 } // namespace
 
@@ -193,22 +161,13 @@ TEST(OptionPopUp, PreferredSizeComesFromTheField)
 	delete sizes;
 }
 
-class OptionPopUpTest : public WindowTestFixture
+class OptionPopUpTest : public MenuTestFixture
 {
-protected:
-	void TearDown() override
-	{
-		testing_api::CloseMenus();
-		CloseWindow(fWindow);
-		WindowTestFixture::TearDown();
-	}
-
-	RecordingWindow* fWindow = NULL;
 };
 
 TEST_F(OptionPopUpTest, ChoosingAnOptionSetsTheValueAndInvokes)
 {
-	fWindow = new RecordingWindow;
+	fWindow = new InboxWindow(&fInbox, BRect(100, 100, 399, 249), "options");
 	BOptionPopUp* sizes = MakeSizes();
 	sizes->MoveTo(10, 10);
 	sizes->ResizeToPreferred();
@@ -225,7 +184,7 @@ TEST_F(OptionPopUpTest, ChoosingAnOptionSetsTheValueAndInvokes)
 	EXPECT_EQ(SelectedName(sizes), "Large");
 	EXPECT_STREQ(sizes->MenuField()->MenuItem()->Label(), "Large");
 	fWindow->Unlock();
-	std::vector<BMessage> received = fWindow->Take(kSizeChanged);
+	std::vector<BMessage> received = fInbox.Take(kSizeChanged);
 	ASSERT_EQ(received.size(), 1u);
 	EXPECT_EQ(received[0].FindInt32("be:value"), 30);
 	void* source = NULL;
@@ -237,5 +196,5 @@ TEST_F(OptionPopUpTest, ChoosingAnOptionSetsTheValueAndInvokes)
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_EQ(sizes->Value(), 50);
 	fWindow->Unlock();
-	EXPECT_EQ(fWindow->Take(kSizeChanged).size(), 1u);
+	EXPECT_EQ(fInbox.Take(kSizeChanged).size(), 1u);
 }

@@ -6,6 +6,10 @@ class BDirectory;
 class BEntry;
 struct entry_ref;
 
+namespace BPrivate {
+struct StorageAccess;
+} // namespace BPrivate
+
 // Identifies a node by device and inode.
 struct node_ref
 {
@@ -70,5 +74,7 @@ protected:
 	status_t fCStatus;
 
 private:
+	friend struct BPrivate::StorageAccess;
+
 	bool fLocked;
 };

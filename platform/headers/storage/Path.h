@@ -6,6 +6,10 @@ class BDirectory;
 class BEntry;
 struct entry_ref;
 
+namespace BPrivate {
+struct StorageAccess;
+} // namespace BPrivate
+
 // An absolute path name. Setting one always yields a clean form: relative
 // paths are taken from the current directory, "//", "." and trailing slashes
 // go, ".." removes the component before it. With `normalize`, symbolic links
@@ -49,6 +53,8 @@ public:
 	BPath& operator=(const char* path);
 
 private:
+	friend struct BPrivate::StorageAccess;
+
 	char* fName;
 	status_t fCStatus;
 };

@@ -28,14 +28,21 @@ bool isValidName(const char* name)
 	return name != NULL && name[0] != '\0';
 }
 
-status_t findValue(const MessageFields* fields, const char* name, type_code type, int32 index,
-                   const FieldValue** value)
+status_t findField(const MessageFields* fields, const char* name, const MessageField** field)
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	const MessageField* field = fields != NULL ? fields->Find(name) : NULL;
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
+	*field = fields != NULL ? fields->Find(name) : NULL;
+	return *field != NULL ? B_OK : B_NAME_NOT_FOUND;
+}
+
+status_t findValue(const MessageFields* fields, const char* name, type_code type, int32 index,
+                   const FieldValue** value)
+{
+	const MessageField* field;
+	status_t status = findField(fields, name, &field);
+	if (status != B_OK)
+		return status;
 	if (type != B_ANY_TYPE && field->Type() != type)
 		return B_BAD_TYPE;
 	if (index < 0 || index >= field->CountValues())
@@ -325,11 +332,10 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, const char** na
 
 status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound) const
 {
-	if (name == NULL)
-		return B_BAD_VALUE;
-	const MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
+	const MessageField* field;
+	status_t status = findField(fFields, name, &field);
+	if (status != B_OK)
+		return status;
 	if (typeFound != NULL)
 		*typeFound = field->Type();
 	if (countFound != NULL)
@@ -339,11 +345,10 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countF
 
 status_t BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const
 {
-	if (name == NULL)
-		return B_BAD_VALUE;
-	const MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
+	const MessageField* field;
+	status_t status = findField(fFields, name, &field);
+	if (status != B_OK)
+		return status;
 	if (typeFound != NULL)
 		*typeFound = field->Type();
 	if (fixedSize != NULL)

@@ -3,6 +3,8 @@
 #include <Font.h>
 #include <Message.h>
 
+#include "ControlPrivate.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -100,9 +102,10 @@ void BBox::SetLabel(const char* string)
 {
 	if (string != NULL && fLabel != NULL && strcmp(string, fLabel) == 0)
 		return;
+	// Copied first: `string` may point into the old label.
+	char* copy = BPrivate::CopyString(string);
 	_ClearLabel();
-	if (string != NULL)
-		fLabel = strdup(string);
+	fLabel = copy;
 	Invalidate();
 }
 

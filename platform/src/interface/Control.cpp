@@ -2,27 +2,22 @@
 
 #include <Window.h>
 
+#include "ControlPrivate.h"
+
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
+
+using BPrivate::ArchivedMessage;
+using BPrivate::CopyString;
 
 B_REGISTER_ARCHIVABLE(BControl);
-
-namespace {
-
-char* copyLabel(const char* label)
-{
-	return label != NULL ? strdup(label) : NULL;
-}
-
-} // namespace
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
                    uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags), BInvoker(message, NULL, NULL)
 {
 	_InitData();
-	fLabel = copyLabel(label);
+	fLabel = CopyString(label);
 }
 
 BControl::BControl(BMessage* archive) : BView(archive), BInvoker()
@@ -30,12 +25,9 @@ BControl::BControl(BMessage* archive) : BView(archive), BInvoker()
 	_InitData();
 	const char* label;
 	if (archive->FindString("_label", &label) == B_OK)
-		fLabel = copyLabel(label);
-	BMessage* model = new BMessage;
-	if (archive->FindMessage("_msg", model) == B_OK)
+		fLabel = CopyString(label);
+	if (BMessage* model = ArchivedMessage(archive, "_msg"))
 		SetMessage(model);
-	else
-		delete model;
 	int32 value;
 	if (archive->FindInt32("_val", &value) == B_OK)
 		fValue = value;
@@ -176,11 +168,8 @@ void BControl::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 
 void BControl::SetLabel(const char* label)
 {
-	if (label == fLabel || (label != NULL && fLabel != NULL && strcmp(label, fLabel) == 0))
-		return;
-	free(fLabel);
-	fLabel = copyLabel(label);
-	Invalidate();
+	if (BPrivate::ReplaceString(&fLabel, label))
+		Invalidate();
 }
 
 const char* BControl::Label() const
@@ -212,17 +201,8 @@ void BControl::SetEnabled(bool enabled)
 		return;
 	fEnabled = enabled;
 	// A disabled control is left out of keyboard navigation, as the Be API
-	// does; it gets the flag back when it is enabled again.
-	uint32 flags = Flags();
-	if (!enabled && (flags & B_NAVIGABLE) != 0) {
-		if (IsFocus())
-			MakeFocus(false);
-		SetFlags(flags & ~B_NAVIGABLE);
-		fNavigableWhenEnabled = true;
-	} else if (enabled && fNavigableWhenEnabled) {
-		SetFlags(flags | B_NAVIGABLE);
-		fNavigableWhenEnabled = false;
-	}
+	// does.
+	BPrivate::UpdateNavigable(this, enabled, &fNavigableWhenEnabled);
 	if (!enabled && fTracking)
 		fTracking = false;
 	Invalidate();
@@ -261,13 +241,7 @@ status_t BControl::Invoke(BMessage* message)
 	// A control without a target reports to its window, even when the
 	// target was cleared after it was attached. A stale target is an error
 	// the caller should see, so it is not replaced.
-	if (Messenger().LooperToken() == 0 && Window() != NULL) {
-		SetTarget(Window());
-		status_t status = BInvoker::Invoke(&copy);
-		SetTarget(BMessenger());
-		return status;
-	}
-	return BInvoker::Invoke(&copy);
+	return BPrivate::InvokeOrTellWindow(this, Window(), &copy);
 }
 
 bool BControl::IsFocusChanging() const

@@ -7,6 +7,8 @@
 #include <ScrollView.h>
 #include <Window.h>
 
+#include "ControlPrivate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -49,16 +51,10 @@ BListView::BListView(BMessage* archive) : BView(archive), BInvoker()
 	archive->FindInt32("_lv_type", &type);
 	_InitData(type == B_MULTIPLE_SELECTION_LIST ? B_MULTIPLE_SELECTION_LIST
 	                                            : B_SINGLE_SELECTION_LIST);
-	BMessage* message = new BMessage;
-	if (archive->FindMessage("_msg", message) == B_OK)
+	if (BMessage* message = BPrivate::ArchivedMessage(archive, "_msg"))
 		SetInvocationMessage(message);
-	else
-		delete message;
-	message = new BMessage;
-	if (archive->FindMessage("_2nd_msg", message) == B_OK)
+	if (BMessage* message = BPrivate::ArchivedMessage(archive, "_2nd_msg"))
 		SetSelectionMessage(message);
-	else
-		delete message;
 
 	BMessage itemArchive;
 	for (int32 i = 0; archive->FindMessage("_l_items", i, &itemArchive) == B_OK; i++) {
@@ -985,13 +981,7 @@ status_t BListView::Invoke(BMessage* message)
 	}
 
 	// Without a target the window hears it, as with controls.
-	if (Messenger().LooperToken() == 0 && Window() != NULL) {
-		SetTarget(Window());
-		status_t status = BInvoker::Invoke(&copy);
-		SetTarget(BMessenger());
-		return status;
-	}
-	return BInvoker::Invoke(&copy);
+	return BPrivate::InvokeOrTellWindow(this, Window(), &copy);
 }
 
 const void* BListView::InvokeSource() const

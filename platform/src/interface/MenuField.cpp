@@ -7,6 +7,7 @@
 #include <String.h>
 #include <Window.h>
 
+#include "interface/ControlPrivate.h"
 #include "interface/MenuWindow.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+using BPrivate::CopyString;
 using BPrivate::MenuData;
 using BPrivate::MenuMetrics;
 
@@ -28,11 +30,6 @@ const float kLabelGap = 5;
 const float kTextInset = 5;
 // The pop-up marker's part at the button's right end.
 const float kMarkerWidth = 16;
-
-char* CopyLabel(const char* label)
-{
-	return label != NULL ? strdup(label) : NULL;
-}
 
 } // namespace
 
@@ -186,7 +183,7 @@ BMenuField::BMenuField(BMessage* archive) : BView(archive)
 
 void BMenuField::_InitData(const char* label, BMenu* menu, bool fixedSize)
 {
-	fLabel = CopyLabel(label);
+	fLabel = CopyString(label);
 	fMenu = menu != NULL ? menu : new BPopUpMenu("");
 	fAlignment = B_ALIGN_LEFT;
 	fEnabled = true;
@@ -393,12 +390,7 @@ BMenuItem* BMenuField::MenuItem() const
 
 void BMenuField::SetLabel(const char* label)
 {
-	if (label == fLabel || (label != NULL && fLabel != NULL && strcmp(label, fLabel) == 0))
-		return;
-	char* copy = CopyLabel(label);
-	free(fLabel);
-	fLabel = copy;
-	if (Window() != NULL)
+	if (BPrivate::ReplaceString(&fLabel, label) && Window() != NULL)
 		Invalidate();
 }
 
@@ -416,16 +408,7 @@ void BMenuField::SetEnabled(bool enabled)
 		fMenuBar->Close();
 	fMenuBar->SetEnabled(enabled);
 	// Like a control, a disabled field is left out of keyboard navigation.
-	uint32 flags = Flags();
-	if (!enabled && (flags & B_NAVIGABLE) != 0) {
-		if (IsFocus())
-			MakeFocus(false);
-		SetFlags(flags & ~B_NAVIGABLE);
-		fNavigableWhenEnabled = true;
-	} else if (enabled && fNavigableWhenEnabled) {
-		SetFlags(flags | B_NAVIGABLE);
-		fNavigableWhenEnabled = false;
-	}
+	BPrivate::UpdateNavigable(this, enabled, &fNavigableWhenEnabled);
 	if (Window() != NULL) {
 		Invalidate();
 		fMenuBar->Invalidate();

@@ -6,6 +6,7 @@
 #include <String.h>
 #include <Window.h>
 
+#include "interface/ControlPrivate.h"
 #include "interface/MenuWindow.h"
 
 #include <cctype>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using BPrivate::ArchivedMessage;
+using BPrivate::CopyString;
 using BPrivate::MenuData;
 using BPrivate::MenuLocker;
 using BPrivate::MenuMetrics;
@@ -20,11 +23,6 @@ using BPrivate::MenuMetrics;
 B_REGISTER_ARCHIVABLE(BMenuItem);
 
 namespace {
-
-char* CopyLabel(const char* label)
-{
-	return label != NULL ? strdup(label) : NULL;
-}
 
 rgb_color MenuBackground()
 {
@@ -37,7 +35,7 @@ BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32
     : BArchivable(), BInvoker(message, NULL, NULL)
 {
 	_InitData();
-	fLabel = CopyLabel(label);
+	fLabel = CopyString(label);
 	fShortcut = shortcut;
 	fModifiers = shortcut != 0 ? modifiers | B_COMMAND_KEY : 0;
 }
@@ -54,12 +52,9 @@ BMenuItem::BMenuItem(BMessage* archive) : BArchivable(archive), BInvoker()
 	_InitData();
 	const char* label;
 	if (archive->FindString("_label", &label) == B_OK)
-		fLabel = CopyLabel(label);
-	BMessage* model = new BMessage;
-	if (archive->FindMessage("_msg", model) == B_OK)
+		fLabel = CopyString(label);
+	if (BMessage* model = ArchivedMessage(archive, "_msg"))
 		SetMessage(model);
-	else
-		delete model;
 	int32 shortcut;
 	if (archive->FindInt32("_shortcut", &shortcut) == B_OK && shortcut > 0 && shortcut < 128) {
 		fShortcut = char(shortcut);
@@ -109,7 +104,7 @@ void BMenuItem::_SetSubmenu(BMenu* submenu)
 	data->superitem = this;
 	BMenuItem* marked = data->labelFromMarked ? submenu->FindMarked() : NULL;
 	free(fLabel);
-	fLabel = CopyLabel(marked != NULL ? marked->Label() : submenu->Name());
+	fLabel = CopyString(marked != NULL ? marked->Label() : submenu->Name());
 }
 
 BMenuItem::~BMenuItem()
@@ -172,12 +167,8 @@ void BMenuItem::_Changed(bool sizeChanged)
 
 void BMenuItem::SetLabel(const char* label)
 {
-	if (label == fLabel || (label != NULL && fLabel != NULL && strcmp(label, fLabel) == 0))
-		return;
-	char* copy = CopyLabel(label);
-	free(fLabel);
-	fLabel = copy;
-	_Changed(true);
+	if (BPrivate::ReplaceString(&fLabel, label))
+		_Changed(true);
 }
 
 void BMenuItem::SetEnabled(bool enabled)

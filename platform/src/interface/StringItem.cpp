@@ -4,9 +4,13 @@
 #include <Message.h>
 #include <View.h>
 
+#include "ControlPrivate.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+using BPrivate::CopyString;
 
 B_REGISTER_ARCHIVABLE(BStringItem);
 
@@ -16,15 +20,10 @@ namespace {
 const float kTextInset = 4;
 const float kVerticalPadding = 2;
 
-char* copyText(const char* text)
-{
-	return text != NULL ? strdup(text) : NULL;
-}
-
 } // namespace
 
 BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
-    : BListItem(outlineLevel, expanded), fText(copyText(text))
+    : BListItem(outlineLevel, expanded), fText(CopyString(text))
 {
 }
 
@@ -32,7 +31,7 @@ BStringItem::BStringItem(BMessage* archive) : BListItem(archive), fText(NULL)
 {
 	const char* text;
 	if (archive->FindString("_label", &text) == B_OK)
-		fText = copyText(text);
+		fText = CopyString(text);
 }
 
 BStringItem::~BStringItem()
@@ -89,7 +88,7 @@ void BStringItem::SetText(const char* text)
 {
 	if (text == fText)
 		return;
-	char* copy = copyText(text);
+	char* copy = CopyString(text);
 	free(fText);
 	fText = copy;
 }

@@ -2,6 +2,8 @@
 
 #include <Message.h>
 
+#include "ControlPrivate.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +12,7 @@ B_REGISTER_ARCHIVABLE(BStringView);
 
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
-    : BView(frame, name, resizingMode, flags), fText(text != NULL ? strdup(text) : NULL),
+    : BView(frame, name, resizingMode, flags), fText(BPrivate::CopyString(text)),
       fAlign(B_ALIGN_LEFT)
 {
 }
@@ -52,11 +54,8 @@ status_t BStringView::Archive(BMessage* archive, bool deep) const
 
 void BStringView::SetText(const char* text)
 {
-	if (text == fText || (text != NULL && fText != NULL && strcmp(text, fText) == 0))
-		return;
-	free(fText);
-	fText = text != NULL ? strdup(text) : NULL;
-	Invalidate();
+	if (BPrivate::ReplaceString(&fText, text))
+		Invalidate();
 }
 
 const char* BStringView::Text() const

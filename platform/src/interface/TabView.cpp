@@ -4,10 +4,14 @@
 #include <Message.h>
 #include <Window.h>
 
+#include "ControlPrivate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+using BPrivate::CopyString;
 
 B_REGISTER_ARCHIVABLE(BTab);
 B_REGISTER_ARCHIVABLE(BTabView);
@@ -22,11 +26,6 @@ const float kUsualTabWidth = 100;
 // Unselected tabs are drawn lower, behind the selected one.
 const float kBackTabDrop = 2;
 const float kTabHeightPadding = 8;
-
-char* copyLabel(const char* label)
-{
-	return label != NULL ? strdup(label) : NULL;
-}
 
 rgb_color panelColor(const BView* owner)
 {
@@ -54,7 +53,7 @@ BTab::BTab(BView* contentsView)
       fFocus(false)
 {
 	if (contentsView != NULL)
-		fLabel = copyLabel(contentsView->Name());
+		fLabel = CopyString(contentsView->Name());
 }
 
 BTab::BTab(BMessage* archive)
@@ -63,7 +62,7 @@ BTab::BTab(BMessage* archive)
 {
 	const char* label;
 	if (archive->FindString("_label", &label) == B_OK)
-		fLabel = copyLabel(label);
+		fLabel = CopyString(label);
 	fEnabled = !archive->GetBool("_disable", false);
 	BMessage viewArchive;
 	if (archive->FindMessage("_view", &viewArchive) == B_OK) {
@@ -121,7 +120,7 @@ void BTab::SetLabel(const char* label)
 {
 	if (label == fLabel)
 		return;
-	char* copy = copyLabel(label);
+	char* copy = CopyString(label);
 	free(fLabel);
 	fLabel = copy;
 	if (fTabView != NULL)
@@ -178,7 +177,7 @@ void BTab::SetView(BView* view)
 	delete fView;
 	fView = view;
 	if (fLabel == NULL && view != NULL)
-		fLabel = copyLabel(view->Name());
+		fLabel = CopyString(view->Name());
 	if (owner != NULL && view != NULL)
 		Select(owner);
 }

@@ -62,6 +62,19 @@ int32 pendingCount(const Semaphore& semaphore)
 	return int32(std::max<int64>(int64(semaphore.count) - wanted, INT32_MIN));
 }
 
+// Runs `use` on semaphore `id` with its lock held; B_BAD_SEM_ID when there
+// is no such semaphore or it has been deleted.
+template <class Use> status_t withSemaphore(sem_id id, Use use)
+{
+	SemaphoreRef semaphore = lookup(id);
+	if (semaphore == NULL)
+		return B_BAD_SEM_ID;
+	std::lock_guard<std::mutex> lock(semaphore->lock);
+	if (semaphore->deleted)
+		return B_BAD_SEM_ID;
+	return use(*semaphore);
+}
+
 } // namespace
 
 sem_id create_sem(int32 count, const char* name)
@@ -185,55 +198,43 @@ status_t release_sem_etc(sem_id id, int32 count, uint32 flags)
 	bool all = (flags & B_RELEASE_ALL) != 0;
 	if (count < 1 && !all)
 		return B_BAD_VALUE;
-	SemaphoreRef semaphore = lookup(id);
-	if (semaphore == NULL)
-		return B_BAD_SEM_ID;
-	std::lock_guard<std::mutex> lock(semaphore->lock);
-	if (semaphore->deleted)
-		return B_BAD_SEM_ID;
-	if (all) {
-		// Enough for every thread waiting now, and no more.
-		int32 missing = -pendingCount(*semaphore);
-		if (missing <= 0)
-			return B_OK;
-		count = missing;
-	}
-	if (count > INT32_MAX - semaphore->count)
-		return B_BAD_VALUE;
-	semaphore->count += count;
-	semaphore->changed.notify_all();
-	return B_OK;
+	return withSemaphore(id, [count, all](Semaphore& semaphore) mutable -> status_t {
+		if (all) {
+			// Enough for every thread waiting now, and no more.
+			int32 missing = -pendingCount(semaphore);
+			if (missing <= 0)
+				return B_OK;
+			count = missing;
+		}
+		if (count > INT32_MAX - semaphore.count)
+			return B_BAD_VALUE;
+		semaphore.count += count;
+		semaphore.changed.notify_all();
+		return B_OK;
+	});
 }
 
 status_t get_sem_count(sem_id id, int32* count)
 {
 	if (count == NULL)
 		return B_BAD_VALUE;
-	SemaphoreRef semaphore = lookup(id);
-	if (semaphore == NULL)
-		return B_BAD_SEM_ID;
-	std::lock_guard<std::mutex> lock(semaphore->lock);
-	if (semaphore->deleted)
-		return B_BAD_SEM_ID;
-	*count = pendingCount(*semaphore);
-	return B_OK;
+	return withSemaphore(id, [count](Semaphore& semaphore) -> status_t {
+		*count = pendingCount(semaphore);
+		return B_OK;
+	});
 }
 
 status_t get_sem_info(sem_id id, sem_info* info)
 {
 	if (info == NULL)
 		return B_BAD_VALUE;
-	SemaphoreRef semaphore = lookup(id);
-	if (semaphore == NULL)
-		return B_BAD_SEM_ID;
-	std::lock_guard<std::mutex> lock(semaphore->lock);
-	if (semaphore->deleted)
-		return B_BAD_SEM_ID;
-	std::memset(info, 0, sizeof(*info));
-	info->sem = semaphore->id;
-	info->team = team_id(getpid());
-	std::strncpy(info->name, semaphore->name.c_str(), B_OS_NAME_LENGTH - 1);
-	info->count = pendingCount(*semaphore);
-	info->latest_holder = semaphore->latestHolder;
-	return B_OK;
+	return withSemaphore(id, [info](Semaphore& semaphore) -> status_t {
+		std::memset(info, 0, sizeof(*info));
+		info->sem = semaphore.id;
+		info->team = team_id(getpid());
+		std::strncpy(info->name, semaphore.name.c_str(), B_OS_NAME_LENGTH - 1);
+		info->count = pendingCount(semaphore);
+		info->latest_holder = semaphore.latestHolder;
+		return B_OK;
+	});
 }

@@ -100,24 +100,12 @@ BDirectory& BDirectory::operator=(const BDirectory& other)
 
 status_t BDirectory::SetTo(const entry_ref* ref)
 {
-	std::string path;
-	status_t status = ref != NULL ? RefToPath(*ref, &path) : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	return SetTo(path.c_str());
+	return SetToRef(this, ref);
 }
 
 status_t BDirectory::SetTo(const BEntry* entry)
 {
-	status_t status = entry != NULL ? entry->InitCheck() : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	std::string path = StorageAccess::EntryPath(*entry);
-	return SetTo(path.c_str());
+	return SetToEntry(this, entry);
 }
 
 status_t BDirectory::SetTo(const char* path)
@@ -156,15 +144,7 @@ status_t BDirectory::SetTo(const char* path)
 
 status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
 {
-	status_t status = dir != NULL && path != NULL ? dir->InitCheck() : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	if (path[0] == '/')
-		return SetTo(path);
-	std::string joined = JoinPath(dir->fPath, path);
-	return SetTo(joined.c_str());
+	return SetToInDirectory(this, dir, path);
 }
 
 void BDirectory::Unset()

@@ -157,26 +157,12 @@ bool BEntry::Exists() const
 
 status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
 {
-	status_t status = dir != NULL && path != NULL ? dir->InitCheck() : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	if (path[0] == '/')
-		return SetTo(path, traverse);
-	std::string joined = JoinPath(StorageAccess::DirectoryPath(*dir), path);
-	return SetTo(joined.c_str(), traverse);
+	return SetToInDirectory(this, dir, path, traverse);
 }
 
 status_t BEntry::SetTo(const entry_ref* ref, bool traverse)
 {
-	std::string path;
-	status_t status = ref != NULL ? RefToPath(*ref, &path) : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	return SetTo(path.c_str(), traverse);
+	return SetToRef(this, ref, traverse);
 }
 
 status_t BEntry::SetTo(const char* path, bool traverse)
@@ -238,26 +224,12 @@ status_t BEntry::GetPath(BPath* path) const
 
 status_t BEntry::GetParent(BEntry* entry) const
 {
-	if (entry == NULL)
-		return B_BAD_VALUE;
-	if (fPath == NULL)
-		return B_NO_INIT;
-	if (strcmp(fPath, "/") == 0)
-		return B_ENTRY_NOT_FOUND;
-	std::string parent = ParentPath(fPath);
-	return entry->SetTo(parent.c_str());
+	return SetToParent(fPath, entry);
 }
 
 status_t BEntry::GetParent(BDirectory* dir) const
 {
-	if (dir == NULL)
-		return B_BAD_VALUE;
-	if (fPath == NULL)
-		return B_NO_INIT;
-	if (strcmp(fPath, "/") == 0)
-		return B_ENTRY_NOT_FOUND;
-	std::string parent = ParentPath(fPath);
-	return dir->SetTo(parent.c_str());
+	return SetToParent(fPath, dir);
 }
 
 status_t BEntry::GetName(char* buffer) const

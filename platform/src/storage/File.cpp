@@ -66,24 +66,12 @@ BFile& BFile::operator=(const BFile& other)
 
 status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
 {
-	std::string path;
-	status_t status = ref != NULL ? RefToPath(*ref, &path) : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	return SetTo(path.c_str(), openMode);
+	return SetToRef(this, ref, openMode);
 }
 
 status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
 {
-	status_t status = entry != NULL ? entry->InitCheck() : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	std::string path = StorageAccess::EntryPath(*entry);
-	return SetTo(path.c_str(), openMode);
+	return SetToEntry(this, entry, openMode);
 }
 
 status_t BFile::SetTo(const char* path, uint32 openMode)
@@ -121,15 +109,7 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 
 status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
 {
-	status_t status = dir != NULL && path != NULL ? dir->InitCheck() : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	if (path[0] == '/')
-		return SetTo(path, openMode);
-	std::string joined = JoinPath(StorageAccess::DirectoryPath(*dir), path);
-	return SetTo(joined.c_str(), openMode);
+	return SetToInDirectory(this, dir, path, openMode);
 }
 
 void BFile::Unset()

@@ -88,28 +88,12 @@ status_t BNode::InitCheck() const
 
 status_t BNode::SetTo(const entry_ref* ref)
 {
-	if (ref == NULL) {
-		Unset();
-		return fCStatus = B_BAD_VALUE;
-	}
-	std::string path;
-	status_t status = RefToPath(*ref, &path);
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	return SetTo(path.c_str());
+	return SetToRef(this, ref);
 }
 
 status_t BNode::SetTo(const BEntry* entry)
 {
-	status_t status = entry != NULL ? entry->InitCheck() : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	std::string path = StorageAccess::EntryPath(*entry);
-	return SetTo(path.c_str());
+	return SetToEntry(this, entry);
 }
 
 status_t BNode::SetTo(const char* path)
@@ -134,15 +118,7 @@ status_t BNode::SetTo(const char* path)
 
 status_t BNode::SetTo(const BDirectory* dir, const char* path)
 {
-	status_t status = dir != NULL && path != NULL ? dir->InitCheck() : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	if (path[0] == '/')
-		return SetTo(path);
-	std::string joined = JoinPath(StorageAccess::DirectoryPath(*dir), path);
-	return SetTo(joined.c_str());
+	return SetToInDirectory(this, dir, path);
 }
 
 void BNode::Unset()

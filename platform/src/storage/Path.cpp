@@ -77,24 +77,12 @@ status_t BPath::InitCheck() const
 
 status_t BPath::SetTo(const entry_ref* ref)
 {
-	std::string path;
-	status_t status = ref != NULL ? RefToPath(*ref, &path) : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	return SetTo(path.c_str());
+	return SetToRef(this, ref);
 }
 
 status_t BPath::SetTo(const BEntry* entry)
 {
-	status_t status = entry != NULL ? entry->InitCheck() : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	std::string path = StorageAccess::EntryPath(*entry);
-	return SetTo(path.c_str());
+	return SetToEntry(this, entry);
 }
 
 status_t BPath::SetTo(const char* path, const char* leaf, bool normalize)
@@ -129,13 +117,9 @@ status_t BPath::SetTo(const char* path, const char* leaf, bool normalize)
 
 status_t BPath::SetTo(const BDirectory* dir, const char* leaf, bool normalize)
 {
-	status_t status = dir != NULL ? dir->InitCheck() : B_BAD_VALUE;
-	if (status != B_OK) {
-		Unset();
-		return fCStatus = status;
-	}
-	std::string path = StorageAccess::DirectoryPath(*dir);
-	return SetTo(path.c_str(), leaf, normalize);
+	std::string path;
+	status_t status = PathOfDirectory(dir, &path);
+	return SetToResolved(this, status, path, leaf, normalize);
 }
 
 void BPath::Unset()
@@ -173,14 +157,7 @@ const char* BPath::Leaf() const
 
 status_t BPath::GetParent(BPath* path) const
 {
-	if (path == NULL)
-		return B_BAD_VALUE;
-	if (fName == NULL)
-		return B_NO_INIT;
-	if (strcmp(fName, "/") == 0)
-		return B_ENTRY_NOT_FOUND;
-	std::string parent = ParentPath(fName);
-	return path->SetTo(parent.c_str());
+	return SetToParent(fName, path);
 }
 
 bool BPath::operator==(const BPath& other) const

@@ -158,5 +158,37 @@ status_t OpenFlags(uint32 openMode, int* flags)
 	return B_OK;
 }
 
+status_t PathOfRef(const entry_ref* ref, std::string* path)
+{
+	return ref != NULL ? RefToPath(*ref, path) : B_BAD_VALUE;
+}
+
+status_t PathOfEntry(const BEntry* entry, std::string* path)
+{
+	status_t status = entry != NULL ? entry->InitCheck() : B_BAD_VALUE;
+	if (status == B_OK)
+		*path = StorageAccess::EntryPath(*entry);
+	return status;
+}
+
+status_t PathOfDirectory(const BDirectory* dir, std::string* path)
+{
+	status_t status = dir != NULL ? dir->InitCheck() : B_BAD_VALUE;
+	if (status == B_OK)
+		*path = StorageAccess::DirectoryPath(*dir);
+	return status;
+}
+
+status_t PathInDirectory(const BDirectory* dir, const char* path, std::string* resolved)
+{
+	if (path == NULL)
+		return B_BAD_VALUE;
+	std::string dirPath;
+	status_t status = PathOfDirectory(dir, &dirPath);
+	if (status == B_OK)
+		*resolved = path[0] == '/' ? std::string(path) : JoinPath(dirPath, path);
+	return status;
+}
+
 } // namespace storage
 } // namespace BPrivate

@@ -5,8 +5,10 @@
 
 #include <Directory.h>
 #include <Entry.h>
+#include <Path.h>
 #include <StorageDefs.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ struct StorageAccess
 	static status_t SetRefDirectoryPath(entry_ref* ref, const char* path);
 	static const char* EntryPath(const BEntry& entry) { return entry.fPath; }
 	static const char* DirectoryPath(const BDirectory& dir) { return dir.fPath; }
+	static void SetInitStatus(BNode* node, status_t status) { node->fCStatus = status; }
+	static void SetInitStatus(BEntry* entry, status_t status) { entry->fCStatus = status; }
+	static void SetInitStatus(BPath* path, status_t status) { path->fCStatus = status; }
 };
 
 namespace storage {
@@ -63,6 +68,69 @@ status_t MakeRef(dev_t device, ino_t directory, const char* name, const char* di
 // inode alone can be opened.
 void RememberDirectory(dev_t device, ino_t inode, const std::string& path);
 bool LookUpDirectory(dev_t device, ino_t inode, std::string* path);
+
+// The path that the SetTo() variants taking a ref, an entry or a directory
+// stand for. A NULL argument is B_BAD_VALUE; an entry or directory that is
+// not initialised gives its InitCheck(). An absolute `path` stands for
+// itself, though `dir` must still be initialised.
+status_t PathOfRef(const entry_ref* ref, std::string* path);
+status_t PathOfEntry(const BEntry* entry, std::string* path);
+status_t PathOfDirectory(const BDirectory* dir, std::string* path);
+status_t PathInDirectory(const BDirectory* dir, const char* path, std::string* resolved);
+
+// Ends such a variant: sets `object` to the path it resolved, with the rest
+// of its arguments (open mode, traverse, ...), or unsets it and keeps the
+// failure as its InitCheck().
+template <class Object, class... Options>
+status_t SetToResolved(Object* object, status_t status, const std::string& path, Options... options)
+{
+	if (status != B_OK) {
+		object->Unset();
+		StorageAccess::SetInitStatus(object, status);
+		return status;
+	}
+	return object->SetTo(path.c_str(), options...);
+}
+
+template <class Object, class... Options>
+status_t SetToRef(Object* object, const entry_ref* ref, Options... options)
+{
+	std::string path;
+	status_t status = PathOfRef(ref, &path);
+	return SetToResolved(object, status, path, options...);
+}
+
+template <class Object, class... Options>
+status_t SetToEntry(Object* object, const BEntry* entry, Options... options)
+{
+	std::string path;
+	status_t status = PathOfEntry(entry, &path);
+	return SetToResolved(object, status, path, options...);
+}
+
+template <class Object, class... Options>
+status_t SetToInDirectory(Object* object, const BDirectory* dir, const char* path,
+                          Options... options)
+{
+	std::string resolved;
+	status_t status = PathInDirectory(dir, path, &resolved);
+	return SetToResolved(object, status, resolved, options...);
+}
+
+// The GetParent() calls: sets `parent` (a BEntry, BDirectory or BPath) to
+// the directory that holds `path`, the caller's own path (NULL when it is
+// not initialised). The root has no parent.
+template <class Parent> status_t SetToParent(const char* path, Parent* parent)
+{
+	if (parent == NULL)
+		return B_BAD_VALUE;
+	if (path == NULL)
+		return B_NO_INIT;
+	if (strcmp(path, "/") == 0)
+		return B_ENTRY_NOT_FOUND;
+	std::string parentPath = ParentPath(path);
+	return parent->SetTo(parentPath.c_str());
+}
 
 } // namespace storage
 } // namespace BPrivate

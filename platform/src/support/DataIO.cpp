@@ -42,6 +42,31 @@ off_t seekTarget(off_t position, uint32 seekMode, off_t current, off_t end)
 	return base + position;
 }
 
+// The loop of the ...Exactly() calls: `transfer(done)` moves up to
+// size - done bytes, starting `done` bytes in. An error ends it with that
+// error, a transfer of nothing with `shortResult`.
+template <class Transfer>
+status_t transferExactly(size_t size, status_t shortResult, size_t* transferred, Transfer transfer)
+{
+	size_t done = 0;
+	status_t result = B_OK;
+	while (done < size) {
+		ssize_t moved = transfer(done);
+		if (moved < 0) {
+			result = status_t(moved);
+			break;
+		}
+		if (moved == 0) {
+			result = shortResult;
+			break;
+		}
+		done += size_t(moved);
+	}
+	if (transferred != NULL)
+		*transferred = done;
+	return result;
+}
+
 } // namespace
 
 // BDataIO
@@ -68,45 +93,15 @@ status_t BDataIO::Flush()
 status_t BDataIO::ReadExactly(void* buffer, size_t size, size_t* bytesRead)
 {
 	char* out = static_cast<char*>(buffer);
-	size_t done = 0;
-	status_t result = B_OK;
-	while (done < size) {
-		ssize_t read = Read(out + done, size - done);
-		if (read < 0) {
-			result = status_t(read);
-			break;
-		}
-		if (read == 0) {
-			result = B_PARTIAL_READ;
-			break;
-		}
-		done += size_t(read);
-	}
-	if (bytesRead != NULL)
-		*bytesRead = done;
-	return result;
+	return transferExactly(size, B_PARTIAL_READ, bytesRead,
+	                       [&](size_t done) { return Read(out + done, size - done); });
 }
 
 status_t BDataIO::WriteExactly(const void* buffer, size_t size, size_t* bytesWritten)
 {
 	const char* in = static_cast<const char*>(buffer);
-	size_t done = 0;
-	status_t result = B_OK;
-	while (done < size) {
-		ssize_t written = Write(in + done, size - done);
-		if (written < 0) {
-			result = status_t(written);
-			break;
-		}
-		if (written == 0) {
-			result = B_PARTIAL_WRITE;
-			break;
-		}
-		done += size_t(written);
-	}
-	if (bytesWritten != NULL)
-		*bytesWritten = done;
-	return result;
+	return transferExactly(size, B_PARTIAL_WRITE, bytesWritten,
+	                       [&](size_t done) { return Write(in + done, size - done); });
 }
 
 // BPositionIO
@@ -136,46 +131,18 @@ ssize_t BPositionIO::Write(const void* buffer, size_t size)
 status_t BPositionIO::ReadAtExactly(off_t position, void* buffer, size_t size, size_t* bytesRead)
 {
 	char* out = static_cast<char*>(buffer);
-	size_t done = 0;
-	status_t result = B_OK;
-	while (done < size) {
-		ssize_t read = ReadAt(position + off_t(done), out + done, size - done);
-		if (read < 0) {
-			result = status_t(read);
-			break;
-		}
-		if (read == 0) {
-			result = B_PARTIAL_READ;
-			break;
-		}
-		done += size_t(read);
-	}
-	if (bytesRead != NULL)
-		*bytesRead = done;
-	return result;
+	return transferExactly(size, B_PARTIAL_READ, bytesRead, [&](size_t done) {
+		return ReadAt(position + off_t(done), out + done, size - done);
+	});
 }
 
 status_t BPositionIO::WriteAtExactly(off_t position, const void* buffer, size_t size,
                                      size_t* bytesWritten)
 {
 	const char* in = static_cast<const char*>(buffer);
-	size_t done = 0;
-	status_t result = B_OK;
-	while (done < size) {
-		ssize_t written = WriteAt(position + off_t(done), in + done, size - done);
-		if (written < 0) {
-			result = status_t(written);
-			break;
-		}
-		if (written == 0) {
-			result = B_PARTIAL_WRITE;
-			break;
-		}
-		done += size_t(written);
-	}
-	if (bytesWritten != NULL)
-		*bytesWritten = done;
-	return result;
+	return transferExactly(size, B_PARTIAL_WRITE, bytesWritten, [&](size_t done) {
+		return WriteAt(position + off_t(done), in + done, size - done);
+	});
 }
 
 status_t BPositionIO::SetSize(off_t)
