@@ -187,6 +187,16 @@ TEST_F(LumoMenuStatusTest, HelpTextShowsWhileTheMouseIsOverTheView)
 	EXPECT_GE(text.bottom, baseline - 2);
 	EXPECT_LE(text.bottom, baseline);
 	EXPECT_GE(text.top, lineTop + 1);
+	// In the panel's text colour, not in the colour the frame was drawn with.
+	Image image = Capture(fWindow);
+	int32 darkest = 255 * 3;
+	for (int32 y = int32(text.top); y <= int32(text.bottom); y++) {
+		for (int32 x = int32(text.left); x <= int32(text.right); x++) {
+			rgb_color pixel = image.Pixel(x, y);
+			darkest = std::min(darkest, pixel.red + pixel.green + pixel.blue);
+		}
+	}
+	EXPECT_LT(darkest, 120) << "the status text is drawn too light";
 
 	// Inside the view: still shown.
 	MoveMouse(fWindow, CenterOf(fHelped) + BPoint(2, 1));

@@ -687,6 +687,25 @@ TEST_F(ControlsTest, BoxBorderStylesDrawTheirLines)
 	}
 }
 
+TEST_F(ControlsTest, BoxWithAnEmptyLabelIsAPlainFrame)
+{
+	// An empty label takes no room and cuts no gap: the frame's top line runs
+	// along the top edge, unbroken; drawing leaves the colours as they were.
+	BBox* box = Add(new BBox(BRect(10, 10, 109, 69), "empty"));
+	box->SetLabel("");
+	Show();
+	testing_api::Image image = testing_api::Capture(fWindow);
+	BAutolock lock(fWindow);
+	EXPECT_STREQ(box->Label(), "");
+	EXPECT_EQ(box->TopBorderOffset(), 0);
+	const BRect frame = box->Frame();
+	for (int32 x = int32(frame.left) + 1; x < int32(frame.right) - 1; x++)
+		ASSERT_LT(Brightness(image.Pixel(x, int32(frame.top))), Brightness(Panel())) << "x " << x;
+	rgb_color before = box->HighColor();
+	box->Draw(box->Bounds());
+	EXPECT_EQ(box->HighColor(), before);
+}
+
 // #pragma mark - BColorControl
 
 TEST_F(ControlsTest, ColorControlPacksRedGreenBlueAlpha)

@@ -250,6 +250,48 @@ TEST_F(MenuFieldTest, Pixels)
 	EXPECT_EQ(darkIn(disabled, button.InsetByCopy(2, 2)), 0);
 }
 
+TEST_F(MenuFieldTest, TightDividersAndNarrowButtonsKeepTheirText)
+{
+	// A label followed by a divider 4 px after it draws whole: the same ink
+	// as with plenty of room. A 38 px button still shows a two-digit choice.
+	BPopUpMenu* days = new BPopUpMenu("?");
+	days->AddItem(new BMenuItem("14", new BMessage(kPick)));
+	days->ItemAt(0)->SetMarked(true);
+	BMenuField* tight = new BMenuField(BRect(10, 10, 10 + 38, 30), "tight", "Format", days);
+	BMenuField* roomy = new BMenuField(BRect(10, 50, 200, 70), "roomy", "Format", MakeChoices());
+	MakeWindow(tight);
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->AddChild(roomy);
+	const float labelWidth = tight->StringWidth("Format");
+	tight->SetDivider(labelWidth + 4);
+	tight->ResizeTo(labelWidth + 4 + 38, tight->Bounds().Height());
+	roomy->SetDivider(labelWidth + 40);
+	BRect tightLabel = tight->ConvertToScreen(BRect(0, 0, labelWidth + 3, tight->Bounds().bottom));
+	BRect roomyLabel = roomy->ConvertToScreen(BRect(0, 0, labelWidth + 3, roomy->Bounds().bottom));
+	BRect button = tight->ConvertToScreen(tight->MenuBar()->Frame().InsetByCopy(2, 2));
+	tightLabel = fWindow->ConvertFromScreen(tightLabel);
+	roomyLabel = fWindow->ConvertFromScreen(roomyLabel);
+	button = fWindow->ConvertFromScreen(button);
+	fWindow->Unlock();
+
+	testing_api::Image image = testing_api::Capture(fWindow);
+	auto ink = [&image](BRect area) {
+		int32 count = 0;
+		for (int32 y = int32(area.top); y <= int32(area.bottom); y++) {
+			for (int32 x = int32(area.left); x <= int32(area.right); x++) {
+				rgb_color pixel = image.Pixel(x, y);
+				count += pixel.red + pixel.green + pixel.blue < 240;
+			}
+		}
+		return count;
+	};
+	EXPECT_GT(ink(roomyLabel), 20);
+	EXPECT_EQ(ink(tightLabel), ink(roomyLabel)) << "the label was cut short";
+	BRect text = button;
+	text.right -= 16; // leave out the pop-up marker
+	EXPECT_GT(ink(text), 20) << "the choice shows as an ellipsis";
+}
+
 TEST_F(MenuFieldTest, DeletingTheFieldWhileItsMenuIsOpen)
 {
 	MakeWindow(MakeField());

@@ -55,6 +55,7 @@ public:
 private:
 	void _ClearLabel();
 	// The label string's or view's height, 0 without a label.
+	void _DrawFrameAndLabel();
 	float _LabelHeight();
 	float _BorderWidth() const;
 

@@ -143,7 +143,8 @@ float BBox::_LabelHeight()
 {
 	if (fLabelView != NULL)
 		return fLabelView->Bounds().Height() + 1;
-	if (fLabel != NULL) {
+	// An empty label takes no room: the frame runs along the top edge.
+	if (fLabel != NULL && fLabel[0] != '\0') {
 		font_height fh;
 		GetFontHeight(&fh);
 		return ceilf(fh.ascent + fh.descent);
@@ -179,6 +180,15 @@ BRect BBox::InnerFrame()
 
 void BBox::Draw(BRect)
 {
+	// Subclasses draw on after this (a status line its text): they find the
+	// drawing state as they left it.
+	PushState();
+	_DrawFrameAndLabel();
+	PopState();
+}
+
+void BBox::_DrawFrameAndLabel()
+{
 	const rgb_color panel = LowColor();
 	BRect frame = Bounds();
 	frame.top += TopBorderOffset();
@@ -204,7 +214,7 @@ void BBox::Draw(BRect)
 		break;
 	}
 
-	if (fLabel == NULL)
+	if (fLabel == NULL || fLabel[0] == '\0')
 		return;
 	font_height fh;
 	GetFontHeight(&fh);

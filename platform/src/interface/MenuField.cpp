@@ -25,11 +25,13 @@ namespace {
 
 // Room around the button for the focus mark.
 const float kMargin = 1;
-// Between the end of the label and the divider.
+// Between the end of the label and the divider, when the field places the
+// divider itself.
 const float kLabelGap = 5;
-const float kTextInset = 5;
+// Small, so that narrow fields (a day of the month) still show their text.
+const float kTextInset = 3;
 // The pop-up marker's part at the button's right end.
-const float kMarkerWidth = 16;
+const float kMarkerWidth = 12;
 
 } // namespace
 
@@ -259,7 +261,9 @@ void BMenuField::Draw(BRect)
 	rgb_color panel =
 	    ViewColor() == B_TRANSPARENT_COLOR ? ui_color(B_PANEL_BACKGROUND_COLOR) : ViewColor();
 	if (fLabel != NULL && fLabel[0] != '\0') {
-		float room = std::max(0.0f, fDivider - kLabelGap);
+		// The label may use everything left of the divider: whoever set the
+		// divider chose the gap.
+		float room = std::max(0.0f, fDivider - 1);
 		BString shown(fLabel);
 		float width = StringWidth(fLabel);
 		if (width > room && room > 0) {
