@@ -221,6 +221,27 @@ TEST_F(AlertTest, ButtonsTextViewAndWindowKind)
 	alert->Quit();
 }
 
+TEST_F(AlertTest, LongTextWrapsAndEveryLineFitsAboveTheButtons)
+{
+	BAlert* alert = new BAlert("wrap",
+	                           "A question long enough to need a second line, and a third one "
+	                           "as well, with descenders: gjpqy",
+	                           "No", "Yes");
+	BTextView* text = alert->TextView();
+	const int32 lines = text->CountLines();
+	EXPECT_GE(lines, 2);
+	font_height height;
+	text->GetFontHeight(&height);
+	// The lowest pixel a glyph of the last line reaches, in the text view.
+	const float lastBaseline = text->TextHeight(0, lines - 2) + ceilf(height.ascent);
+	EXPECT_LE(lastBaseline + height.descent, text->Bounds().Height() + 1)
+	    << "the last line's descenders are cut off";
+	BRect textFrame = text->ConvertToScreen(text->Bounds());
+	BRect button = alert->ButtonAt(0)->ConvertToScreen(alert->ButtonAt(0)->Bounds());
+	EXPECT_LT(textFrame.bottom, button.top);
+	alert->Quit();
+}
+
 namespace {
 
 struct WidthCase

@@ -403,7 +403,8 @@ TEST(TextView, TextAndPreferredSizeWithoutAWindow)
 	view.SetText("a\nb\nc");
 	font_height fh;
 	be_plain_font->GetHeight(&fh);
-	float lineHeight = ceilf(fh.ascent + fh.descent + fh.leading);
+	// Lines are whole pixels: the rounded-up ascent, then the descent below it.
+	float lineHeight = ceilf(fh.ascent) + ceilf(fh.descent + fh.leading);
 	float width, height;
 	view.GetPreferredSize(&width, &height);
 	EXPECT_FLOAT_EQ(width, 3 + 99 + 3);

@@ -95,7 +95,9 @@ void BTextView::_InitData(BRect textRect, const BFont* font, const rgb_color* co
 	font_height height;
 	fFont.GetHeight(&height);
 	fAscent = ceilf(height.ascent);
-	fLineHeight = ceilf(height.ascent + height.descent + height.leading);
+	// The baseline sits on a whole pixel below the rounded-up ascent, so the
+	// descent is counted from there: the last line's descenders stay inside.
+	fLineHeight = fAscent + ceilf(height.descent + height.leading);
 	_Relayout(0);
 }
 
@@ -624,7 +626,7 @@ void BTextView::SetFontAndColor(const BFont* font, uint32 mode, const rgb_color*
 		font_height height;
 		fFont.GetHeight(&height);
 		fAscent = ceilf(height.ascent);
-		fLineHeight = ceilf(height.ascent + height.descent + height.leading);
+		fLineHeight = fAscent + ceilf(height.descent + height.leading);
 		fLines.clear();
 		_Relayout(0);
 		_UpdateScrollBars();
