@@ -1,6 +1,8 @@
 #include "GalleryApp.h"
 
 #include "GalleryCommands.h"
+#include "GalleryDialogs.h"
+#include "GalleryFormWindow.h"
 #include "GalleryMainWindow.h"
 #include "GalleryProportionsWindow.h"
 #include "GalleryTabsWindow.h"
@@ -10,33 +12,44 @@
 #include <Errors.h>
 
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
 const char* const kSignature = "application/x-vnd.lumo-gallery";
+// What the screenshot run types into the string requester.
+const char* const kAnsweredName = "Grace Hopper";
 
 } // namespace
 
 GalleryApp::GalleryApp(const char* screenshotFolder)
     : BApplication(kSignature), fScreenshotFolder(screenshotFolder),
       fTakeScreenshots(screenshotFolder != NULL), fMainWindow(NULL), fProportionsWindow(NULL),
-      fScreenshotThread(-1), fScreenshotStatus(B_OK)
+      fTabsWindow(NULL), fFormWindow(NULL), fScreenshotThread(-1), fScreenshotStatus(B_OK)
 {
 }
 
 GalleryApp::~GalleryApp()
 {
 	ScreenshotStatus();
+	// The windows are gone, so every alert has returned.
+	GalleryDialogs::WaitForAll();
 }
 
 void GalleryApp::ReadyToRun()
 {
+	if (fTakeScreenshots)
+		PrepareScreenshots();
 	fMainWindow = new GalleryMainWindow();
 	fMainWindow->Show();
 	fProportionsWindow = new GalleryProportionsWindow();
 	fProportionsWindow->Show();
 	fTabsWindow = new GalleryTabsWindow();
 	fTabsWindow->Show();
+	// In screenshot mode a first run fills the form in and saves it, so that
+	// the next run shows it restored.
+	fFormWindow = new GalleryFormWindow(fTakeScreenshots);
+	fFormWindow->Show();
 
 	if (!fTakeScreenshots)
 		return;
@@ -59,6 +72,9 @@ void GalleryApp::MessageReceived(BMessage* message)
 	case kCmdShowTabs:
 		_ShowWindow(kTabsWindowId);
 		break;
+	case kCmdShowForm:
+		_ShowWindow(kFormWindowId);
+		break;
 	default:
 		BApplication::MessageReceived(message);
 	}
@@ -73,6 +89,8 @@ void GalleryApp::_ShowWindow(int32 uniqueId)
 		window = new GalleryProportionsWindow();
 	else if (uniqueId == kTabsWindowId)
 		window = new GalleryTabsWindow();
+	else if (uniqueId == kFormWindowId)
+		window = new GalleryFormWindow(false);
 	if (window != NULL)
 		window->Show();
 }
@@ -93,12 +111,46 @@ status_t GalleryApp::ScreenshotStatus()
 status_t GalleryApp::_ScreenshotThread(void* data)
 {
 	GalleryApp* app = static_cast<GalleryApp*>(data);
-	std::vector<ScreenshotRequest> requests = {
-	    {app->fMainWindow, "lumo-gallery-main.png", app->fMainWindow->HelpDemoButton()},
-	    {app->fProportionsWindow, "lumo-gallery-proportions.png", NULL},
-	    {app->fTabsWindow, "lumo-gallery-tabs.png", NULL},
-	};
-	status_t status = TakeScreenshots(requests, app->fScreenshotFolder.String());
+	status_t status = app->_TakeScreenshots();
 	app->PostMessage(B_QUIT_REQUESTED);
+	return status;
+}
+
+status_t GalleryApp::_TakeScreenshots()
+{
+	const char* folder = fScreenshotFolder.String();
+	std::vector<ScreenshotRequest> windows = {
+	    {fMainWindow, "lumo-gallery-main.png", fMainWindow->HelpDemoButton()},
+	    {fProportionsWindow, "lumo-gallery-proportions.png", NULL},
+	    {fTabsWindow, "lumo-gallery-tabs.png", NULL},
+	    {fFormWindow, "lumo-gallery-form.png", NULL},
+	};
+	status_t status = TakeScreenshots(windows, folder);
+
+	// Each alert is opened through the main window's File menu command.
+	std::vector<AlertScreenshotRequest> alerts = {
+	    {fMainWindow, kCmdAbout, "lumo_generic_ok_req", "lumo-gallery-alert-ok.png", 0, "", 0},
+	    {fMainWindow, kCmdWarning, strerror(B_PERMISSION_DENIED), "lumo-gallery-alert-warning.png",
+	     -1, "", B_ENTER},
+	    {fMainWindow, kCmdConfirm, "confirm", "lumo-gallery-alert-confirm.png", -1, "", B_ESCAPE},
+	    {fMainWindow, kCmdAskName, "string req", "lumo-gallery-alert-askstring.png", -1,
+	     kAnsweredName, B_ENTER},
+	};
+	status_t alertStatus = TakeAlertScreenshots(alerts, folder);
+	if (status == B_OK)
+		status = alertStatus;
+
+	// The requester's answer arrives as a message: the main window must show it.
+	BString answered;
+	if (fMainWindow->Lock()) {
+		answered = fMainWindow->NameFieldText();
+		fMainWindow->Unlock();
+	}
+	if (answered != kAnsweredName) {
+		fprintf(stderr, "gallery: the name typed into the requester did not arrive (got \"%s\")\n",
+		        answered.String());
+		if (status == B_OK)
+			status = B_ERROR;
+	}
 	return status;
 }

@@ -4,13 +4,15 @@
 #include <OS.h>
 #include <String.h>
 
+class GalleryFormWindow;
 class GalleryMainWindow;
 class GalleryProportionsWindow;
 class GalleryTabsWindow;
 
 // Builds the gallery's windows when it is ready to run. In screenshot mode
-// a helper thread captures every window into the folder given, then asks
-// the application to quit.
+// a helper thread captures every window into the folder given, opens,
+// captures and answers each kind of alert, then asks the application to
+// quit.
 class GalleryApp : public BApplication
 {
 public:
@@ -27,6 +29,7 @@ public:
 
 private:
 	static status_t _ScreenshotThread(void* data);
+	status_t _TakeScreenshots();
 	// Brings the window with this id to the front, opening it when closed.
 	void _ShowWindow(int32 uniqueId);
 
@@ -37,6 +40,7 @@ private:
 	GalleryMainWindow* fMainWindow;
 	GalleryProportionsWindow* fProportionsWindow;
 	GalleryTabsWindow* fTabsWindow;
+	GalleryFormWindow* fFormWindow;
 	thread_id fScreenshotThread;
 	status_t fScreenshotStatus;
 };

@@ -23,11 +23,25 @@ enum
 	kCmdColour = 'GCol',
 	kCmdFruitSelected = 'GFru',
 	kCmdKitSelected = 'GKit',
-	kCmdDate = 'GDat'
+	kCmdDate = 'GDat',
+	kCmdShowForm = 'GFrm',
+	kCmdWarning = 'GWrn',
+	kCmdConfirm = 'GCnf',
+	kCmdConfirmAnswered = 'GCna',
+	kCmdAskName = 'GAsk',
+	kCmdNameAnswered = 'GAna',
+	kCmdFormSave = 'GFsv',
+	kCmdFormRestore = 'GFrs',
+	kCmdFormReset = 'GFrt',
+	kCmdFormTheme = 'GFth',
+	kCmdFormColour = 'GFcl'
 };
 
 // Unique ids of the gallery's windows; all keep their frames in one file.
 const int32 kMainWindowId = 'GALm';
 const int32 kProportionsWindowId = 'GALp';
 const int32 kTabsWindowId = 'GALt';
+const int32 kFormWindowId = 'GALf';
 constexpr const char* kGallerySettingsName = "lumo-gallery";
+// The form window's values, in the same settings directory.
+constexpr const char* kFormStateName = "lumo-gallery-form";

@@ -1,12 +1,14 @@
 #include "GalleryMainWindow.h"
 
 #include "GalleryCommands.h"
+#include "GalleryDialogs.h"
 #include "GalleryListItems.h"
 
 #include <Application.h>
 #include <Button.h>
 #include <CheckBox.h>
 #include <ColorControl.h>
+#include <Errors.h>
 #include <ListView.h>
 #include <MenuItem.h>
 #include <OutlineListView.h>
@@ -23,6 +25,7 @@
 #include <LumoTok.h>
 
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -75,6 +78,9 @@ void GalleryMainWindow::_BuildMenus()
 {
 	MenuBegin("File", 0, 0);
 	MenuAddEntry("About Lumo Gallery…", kCmdAbout, 0);
+	MenuAddEntry("Show a warning…", kCmdWarning, 0);
+	MenuAddEntry("Confirm…", kCmdConfirm, 0);
+	MenuAddEntry("Ask for a name…", kCmdAskName, 0);
 	MenuAddSeparator();
 	MenuAddEntry("Quit", kCmdQuit, 'Q');
 	MenuEnd();
@@ -92,6 +98,7 @@ void GalleryMainWindow::_BuildMenus()
 	MenuBegin("View", 0, 0);
 	MenuAddEntry("Proportions window", kCmdShowProportions, 'P');
 	MenuAddEntry("Tabs window", kCmdShowTabs, 'T');
+	MenuAddEntry("Form window", kCmdShowForm, 'F');
 	MenuBegin("Status line", 0, 0);
 	MenuAddEntry("Lock", kCmdLockStatus, 0);
 	MenuAddEntry("Unlock", kCmdUnlockStatus, 0);
@@ -194,15 +201,45 @@ void GalleryMainWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 	case kCmdAbout:
-		LumoTok::OkAlert("Lumo Gallery",
-		                 "Every stock widget of the Lumo box building calls, laid out by "
-		                 "boxes alone.");
+		GalleryDialogs::ShowMessage("Lumo Gallery: every stock widget of the Lumo box building "
+		                            "calls, laid out by boxes alone.",
+		                            NULL);
 		break;
+	case kCmdWarning:
+		// How the library reports a failure: the system's error text is the
+		// detail, shown below the text and as the title.
+		GalleryDialogs::ShowMessage("A failure is shown like this, with the system's reason",
+		                            strerror(B_PERMISSION_DENIED));
+		break;
+	case kCmdConfirm:
+		GalleryDialogs::AskConfirmation("Do you like what you see in the gallery?",
+		                                BMessenger(this), BMessage(kCmdConfirmAnswered));
+		break;
+	case kCmdConfirmAnswered:
+		SetStatus(message->GetBool("yes", false) ? "You answered Yes." : "You answered No.");
+		break;
+	case kCmdAskName:
+		// The requester does not block: its answer comes back as a message.
+		LumoTok::AskString(BMessenger(this), BMessage(kCmdNameAnswered), fNameControl->Text());
+		break;
+	case kCmdNameAnswered: {
+		// Only Enter in the requester's field adds the text; any other
+		// invocation of the field is no answer.
+		const char* name = NULL;
+		if (message->FindString("logtext", &name) != B_OK)
+			break;
+		fNameControl->SetText(name);
+		BString text;
+		text.SetToFormat("Hello, %s!", name);
+		SetStatus(name[0] != '\0' ? text.String() : "You gave no name.");
+		break;
+	}
 	case kCmdQuit:
 		be_app->PostMessage(B_QUIT_REQUESTED);
 		break;
 	case kCmdShowProportions:
 	case kCmdShowTabs:
+	case kCmdShowForm:
 		be_app->PostMessage(message->what);
 		break;
 	case kCmdLockStatus:
@@ -234,6 +271,11 @@ void GalleryMainWindow::MessageReceived(BMessage* message)
 	default:
 		LumoWindow::MessageReceived(message);
 	}
+}
+
+BString GalleryMainWindow::NameFieldText() const
+{
+	return BString(fNameControl->Text());
 }
 
 void GalleryMainWindow::FrameResized(float newWidth, float newHeight)

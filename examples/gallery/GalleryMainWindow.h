@@ -1,6 +1,7 @@
 #pragma once
 
 #include <LumoWindow.h>
+#include <String.h>
 
 class BButton;
 class BColorControl;
@@ -26,6 +27,8 @@ public:
 
 	// The button whose help text the screenshot shows in the status line.
 	BButton* HelpDemoButton() const { return fApplyButton; }
+	// What the "Name" text control holds; call with the window locked.
+	BString NameFieldText() const;
 
 private:
 	void _BuildMenus();

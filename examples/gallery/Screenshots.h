@@ -17,8 +17,33 @@ struct ScreenshotRequest
 	BView* hoverView;
 };
 
+// An alert to open, capture and answer: command, posted to window, opens
+// an alert titled alertTitle. Once captured it is answered as a person
+// would: by clicking button pressButton when that is 0 or more, else by
+// typing typedText (may be empty) and then the key answerKey.
+struct AlertScreenshotRequest
+{
+	BWindow* window;
+	uint32 command;
+	std::string alertTitle;
+	std::string fileName;
+	int32 pressButton;
+	std::string typedText;
+	uint32 answerKey;
+};
+
+// Call before any alert can open in screenshot mode: alerts then wait for
+// TakeAlertScreenshots() to answer them, as they would for a person.
+void PrepareScreenshots();
+
 // Waits until the windows have settled, writes one PNG per request into
 // folder (created when missing) and prints the path of each file written.
 // B_OK when every file was written. Call it from a thread that holds no
 // looper lock, while the windows are shown.
 status_t TakeScreenshots(const std::vector<ScreenshotRequest>& requests, const char* folder);
+
+// Opens, captures and answers each alert in turn; waits a bounded time for
+// each step. B_OK when every alert opened, was written and closed again.
+// The same calling rules as for TakeScreenshots().
+status_t TakeAlertScreenshots(const std::vector<AlertScreenshotRequest>& requests,
+                              const char* folder);
