@@ -286,6 +286,19 @@ TEST_F(TextViewTest, TypedStringArrivesWhole)
 	                                          "ber")));
 }
 
+TEST_F(TextViewTest, EditCommandsSentToTheWindowReachTheFocusView)
+{
+	// What an Edit menu item without a target does: it posts to the window.
+	Prepare("abc def", 0, 3);
+	fWindow->PostMessage(B_COPY);
+	fWindow->PostMessage(B_SELECT_ALL);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(Selection(), std::make_pair(int32(0), int32(7)));
+	fWindow->PostMessage(B_PASTE);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(Text(), "abc");
+}
+
 TEST_F(TextViewTest, LimitsApplyToTyping)
 {
 	{

@@ -1121,6 +1121,19 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 
 void BWindow::MessageReceived(BMessage* message)
 {
+	switch (message->what) {
+	case B_CUT:
+	case B_COPY:
+	case B_PASTE:
+	case B_SELECT_ALL:
+		// Edit menu items deliver to the window; the editing is the focus
+		// view's business.
+		if (BView* focus = CurrentFocus()) {
+			focus->MessageReceived(message);
+			return;
+		}
+		break;
+	}
 	BLooper::MessageReceived(message);
 }
 
