@@ -105,7 +105,9 @@ protected:
 
 	void TearDown() override
 	{
-		// A failed test must not leave a dialog that blocks its caller.
+		// A failed test must not leave a dialog that blocks its caller. An
+		// alert that was just answered may still be closing: give it a moment.
+		WaitUntil([] { return FindAlert(NULL, 0) == NULL; }, 1000000);
 		for (int32 i = 0; i < 5; i++) {
 			BAlert* alert = FindAlert(NULL, 0);
 			if (alert == NULL)
