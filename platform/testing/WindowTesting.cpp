@@ -40,15 +40,27 @@ InputEvent MakeEvent(InputEvent::Kind kind)
 	return event;
 }
 
-void Inject(BWindow* window, const InputEvent& event)
+// The surface is looked up once, when a public call starts, while the
+// caller vouches for the window: the events it then sends may close and
+// delete the window (Enter in a requester, Cmd+W), and later events of the
+// same call go to a surface id, which the display drops once it is gone.
+typedef BPrivate::surface_id surface_id;
+const surface_id kNoSurface = -1;
+
+surface_id SurfaceOf(BWindow* window)
 {
-	BPrivate::HeadlessDisplay* display = BPrivate::GetHeadlessDisplay();
-	if (window == NULL || display == NULL)
-		return;
-	display->InjectInput(WindowData::Of(window)->fSurface, event);
+	return window != NULL ? WindowData::Of(window)->fSurface : kNoSurface;
 }
 
-void PointerEvent(BWindow* window, InputEvent::Kind kind, BPoint where, int32 clicks,
+void Inject(surface_id surface, const InputEvent& event)
+{
+	BPrivate::HeadlessDisplay* display = BPrivate::GetHeadlessDisplay();
+	if (surface == kNoSurface || display == NULL)
+		return;
+	display->InjectInput(surface, event);
+}
+
+void PointerEvent(surface_id window, InputEvent::Kind kind, BPoint where, int32 clicks,
                   uint32 buttons, uint32 modifiers)
 {
 	InputEvent event = MakeEvent(kind);
@@ -144,7 +156,7 @@ void KeyFor(uint32 c, int32* code, int32* rawChar, bool* shifted)
 	}
 }
 
-void KeyStroke(BWindow* window, const char* bytes, int32 length, int32 code, int32 rawChar,
+void KeyStroke(surface_id window, const char* bytes, int32 length, int32 code, int32 rawChar,
                uint32 modifiers)
 {
 	InputEvent event = MakeEvent(InputEvent::kKeyDown);
@@ -158,7 +170,7 @@ void KeyStroke(BWindow* window, const char* bytes, int32 length, int32 code, int
 	Inject(window, event);
 }
 
-void TypeCharacter(BWindow* window, uint32 c, uint32 modifiers, bool addShift)
+void TypeCharacter(surface_id window, uint32 c, uint32 modifiers, bool addShift)
 {
 	char bytes[4];
 	int32 length = EncodeUtf8(c, bytes);
@@ -218,9 +230,9 @@ void DumpView(const BView* view, int32 depth, std::string* out)
 
 } // namespace
 
-// #pragma mark - Input
+namespace {
 
-void MoveMouse(BWindow* window, BPoint where)
+void MoveMouseOn(surface_id window, BPoint where)
 {
 	uint32 buttons;
 	{
@@ -230,9 +242,10 @@ void MoveMouse(BWindow* window, BPoint where)
 	PointerEvent(window, InputEvent::kMouseMoved, where, 0, buttons, 0);
 }
 
-void MouseDown(BWindow* window, BPoint where, int32 clicks, uint32 buttons, uint32 modifiers)
+void MouseDownOn(surface_id window, BPoint where, int32 clicks, uint32 buttons,
+                 uint32 modifiers)
 {
-	MoveMouse(window, where);
+	MoveMouseOn(window, where);
 	{
 		std::lock_guard<std::mutex> lock(sPointerLock);
 		sButtons |= buttons;
@@ -241,9 +254,9 @@ void MouseDown(BWindow* window, BPoint where, int32 clicks, uint32 buttons, uint
 	PointerEvent(window, InputEvent::kMouseDown, where, clicks, buttons, modifiers);
 }
 
-void MouseUp(BWindow* window, BPoint where, int32 clicks, uint32 buttons, uint32 modifiers)
+void MouseUpOn(surface_id window, BPoint where, int32 clicks, uint32 buttons, uint32 modifiers)
 {
-	MoveMouse(window, where);
+	MoveMouseOn(window, where);
 	uint32 remaining;
 	{
 		std::lock_guard<std::mutex> lock(sPointerLock);
@@ -253,30 +266,51 @@ void MouseUp(BWindow* window, BPoint where, int32 clicks, uint32 buttons, uint32
 	PointerEvent(window, InputEvent::kMouseUp, where, clicks, remaining, modifiers);
 }
 
+} // namespace
+
+// #pragma mark - Input
+
+void MoveMouse(BWindow* window, BPoint where)
+{
+	MoveMouseOn(SurfaceOf(window), where);
+}
+
+void MouseDown(BWindow* window, BPoint where, int32 clicks, uint32 buttons, uint32 modifiers)
+{
+	MouseDownOn(SurfaceOf(window), where, clicks, buttons, modifiers);
+}
+
+void MouseUp(BWindow* window, BPoint where, int32 clicks, uint32 buttons, uint32 modifiers)
+{
+	MouseUpOn(SurfaceOf(window), where, clicks, buttons, modifiers);
+}
+
 void Click(BWindow* window, BPoint where, int32 clicks, uint32 buttons, uint32 modifiers)
 {
-	MouseDown(window, where, clicks, buttons, modifiers);
-	MouseUp(window, where, clicks, buttons, modifiers);
+	const surface_id surface = SurfaceOf(window);
+	MouseDownOn(surface, where, clicks, buttons, modifiers);
+	MouseUpOn(surface, where, clicks, buttons, modifiers);
 }
 
 void TypeKey(BWindow* window, uint32 key, uint32 modifiers)
 {
-	TypeCharacter(window, key, modifiers, false);
+	TypeCharacter(SurfaceOf(window), key, modifiers, false);
 }
 
 void TypeFunctionKey(BWindow* window, int32 keyCode, uint32 modifiers)
 {
 	char byte = char(B_FUNCTION_KEY);
-	KeyStroke(window, &byte, 1, keyCode, B_FUNCTION_KEY, modifiers);
+	KeyStroke(SurfaceOf(window), &byte, 1, keyCode, B_FUNCTION_KEY, modifiers);
 }
 
 void TypeString(BWindow* window, const char* utf8)
 {
 	if (utf8 == NULL)
 		return;
+	const surface_id surface = SurfaceOf(window);
 	int32 length = int32(strlen(utf8));
 	for (int32 index = 0; index < length;)
-		TypeCharacter(window, BPrivate::DecodeUtf8(utf8, length, &index), 0, true);
+		TypeCharacter(surface, BPrivate::DecodeUtf8(utf8, length, &index), 0, true);
 }
 
 // #pragma mark - Windows
