@@ -59,6 +59,7 @@ private:
 	BApplication& operator=(const BApplication&) = delete;
 
 	void _Init(const char* signature, status_t* error);
+	void _WaitForClosingWindows();
 	bool _QuitAllWindows(bool force);
 
 	BPrivate::ApplicationData* fAppData;

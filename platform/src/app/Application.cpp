@@ -149,6 +149,7 @@ BApplication::~BApplication()
 		while (BMessage* message = MessageQueue()->NextMessage())
 			delete message;
 		_QuitAllWindows(true);
+		_WaitForClosingWindows();
 		be_app = NULL;
 		be_app_messenger = BMessenger();
 		BPrivate::setApplicationMessenger(BMessenger());
@@ -327,6 +328,16 @@ BLooper* BApplication::LooperAt(int32 index) const
 // Running windows decide in their own thread (B_QUIT_REQUESTED, answered by
 // BLooper with a bool "result"); windows that never ran are asked here.
 // `force` quits every window without asking.
+void BApplication::_WaitForClosingWindows()
+{
+	// Windows that were already quitting by themselves could not be locked
+	// above; their threads are taking their views apart. The process must
+	// not end under them. Bounded, in case one never finishes.
+	const bigtime_t deadline = system_time() + 5000000;
+	while (!LooperRegistry::Default().WindowMessengers().empty() && system_time() < deadline)
+		snooze(1000);
+}
+
 bool BApplication::_QuitAllWindows(bool force)
 {
 	LooperRegistry& registry = LooperRegistry::Default();

@@ -49,7 +49,8 @@ struct AlertEntry
 };
 
 std::mutex sAlertsLock;
-std::vector<AlertEntry> sAlerts;
+// Never destroyed: alerts may still close while the process exits.
+std::vector<AlertEntry>& sAlerts = *new std::vector<AlertEntry>;
 
 void setAlertOpen(const BAlert* alert, bool open, const char* title = NULL)
 {

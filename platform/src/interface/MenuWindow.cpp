@@ -16,7 +16,8 @@ namespace {
 std::atomic<int64> sNextSessionId{1};
 
 std::mutex sMenuWindowsLock;
-std::vector<MenuWindow*> sMenuWindows;
+// Never destroyed: menu windows may still close while the process exits.
+std::vector<MenuWindow*>& sMenuWindows = *new std::vector<MenuWindow*>;
 
 const bigtime_t kRedrawInterval = 50000;
 

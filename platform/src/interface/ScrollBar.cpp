@@ -18,7 +18,10 @@ const float kMinKnobLength = 12;
 // Which bars scroll which view. A view that scrolls itself finds its bars
 // here; BView keeps no link to them.
 std::mutex sBarsLock;
-std::unordered_multimap<const BView*, BScrollBar*> sBars;
+// Never destroyed: window threads may still take views apart while the
+// process exits.
+std::unordered_multimap<const BView*, BScrollBar*>& sBars =
+    *new std::unordered_multimap<const BView*, BScrollBar*>;
 
 void registerBar(const BView* target, BScrollBar* bar)
 {

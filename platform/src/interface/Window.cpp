@@ -33,7 +33,8 @@ const bigtime_t kPostSlice = 100000;
 const uint32 kShortcutModifiers = B_SHIFT_KEY | B_CONTROL_KEY | B_OPTION_KEY | B_COMMAND_KEY;
 
 std::mutex sWindowsLock;
-std::vector<BWindow*> sWindows;
+// Never destroyed: window threads may still end while the process exits.
+std::vector<BWindow*>& sWindows = *new std::vector<BWindow*>;
 BWindow* sActiveWindow = NULL;
 
 struct TypeLookFeel
@@ -957,7 +958,6 @@ BWindow::~BWindow()
 	data->fQuitting = true;
 	data->StopPulse();
 	GetDisplay()->DestroySurface(data->fSurface);
-	BPrivate::LooperRegistry::Default().SetWindow(this, NULL);
 	WindowData::RemoveWindow(this);
 
 	BView* top = data->fTopView;
@@ -966,6 +966,9 @@ BWindow::~BWindow()
 	top->_Detach();
 	data->fTopView = NULL;
 	delete top;
+	// Listed as a window until its views are gone: the application waits for
+	// the list to empty before it lets the process end.
+	BPrivate::LooperRegistry::Default().SetWindow(this, NULL);
 
 	fData = NULL;
 	delete data;
