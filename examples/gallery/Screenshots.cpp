@@ -80,6 +80,11 @@ status_t answerAlert(BAlert* alert, const AlertScreenshotRequest& request)
 
 } // namespace
 
+bool NoScreenShowsWindows()
+{
+	return platform::testing::IsHeadless();
+}
+
 void PrepareScreenshots()
 {
 	testing::SetAlertsAnsweredByTests(true);

@@ -32,6 +32,10 @@ struct AlertScreenshotRequest
 	uint32 answerKey;
 };
 
+// True when no screen shows the windows (the platform runs headless): the
+// gallery then takes its screenshots, since nobody could see it otherwise.
+bool NoScreenShowsWindows();
+
 // Call before any alert can open in screenshot mode: alerts then wait for
 // TakeAlertScreenshots() to answer them, as they would for a person.
 void PrepareScreenshots();

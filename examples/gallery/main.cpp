@@ -3,6 +3,7 @@
 // window and quits.
 
 #include "GalleryApp.h"
+#include "Screenshots.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,7 +18,7 @@ void printUsage(FILE* stream, const char* program)
 	fprintf(stream,
 	        "usage: %s [--screenshots [DIR]]\n"
 	        "  --screenshots DIR  write a PNG of each window into DIR (default %s), then quit;\n"
-	        "                     done as well whenever DISPLAY is not set\n",
+	        "                     done as well whenever no screen shows the windows\n",
 	        program, kDefaultFolder);
 }
 
@@ -26,7 +27,7 @@ void printUsage(FILE* stream, const char* program)
 int main(int argc, char** argv)
 {
 	const char* folder = NULL;
-	bool screenshots = getenv("DISPLAY") == NULL || getenv("DISPLAY")[0] == '\0';
+	bool screenshots = NoScreenShowsWindows();
 	for (int i = 1; i < argc; i++) {
 		if (strcmp(argv[i], "--screenshots") == 0) {
 			screenshots = true;

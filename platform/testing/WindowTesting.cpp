@@ -268,6 +268,11 @@ void MouseUpOn(surface_id window, BPoint where, int32 clicks, uint32 buttons, ui
 
 } // namespace
 
+bool IsHeadless()
+{
+	return BPrivate::GetHeadlessDisplay() != NULL;
+}
+
 // #pragma mark - Input
 
 void MoveMouse(BWindow* window, BPoint where)

@@ -26,6 +26,9 @@ namespace platform::testing {
 
 // The pointer moves to `where`; the window computes the transits. A point
 // outside the window's bounds takes the pointer off its views.
+// True while windows go to the headless display (no screen shows them).
+bool IsHeadless();
+
 void MoveMouse(BWindow* window, BPoint where);
 // Moves the pointer there first, then presses (releases) the buttons.
 void MouseDown(BWindow* window, BPoint where, int32 clicks = 1,
