@@ -160,6 +160,28 @@ void BM_Resize(benchmark::State& state)
 
 // One AddView per iteration, re-laying the path from the row up to the
 // root. The button is taken out again untimed.
+// Times one AddView into `row` per iteration (the removal is not timed)
+// and returns the allocations the timed part made.
+int64_t TimeAddView(benchmark::State& state, LumoBox* row)
+{
+	int64_t allocations = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		StretchButton* button = new StretchButton(1);
+		int64_t before = sAllocations.load();
+		state.ResumeTiming();
+
+		row->AddView(button, NULL, NULL);
+
+		state.PauseTiming();
+		allocations += sAllocations.load() - before;
+		row->RemoveView(button);
+		delete button;
+		state.ResumeTiming();
+	}
+	return allocations;
+}
+
 void BM_AddView(benchmark::State& state)
 {
 	const int64_t leaves = state.range(0);
@@ -171,24 +193,7 @@ void BM_AddView(benchmark::State& state)
 	tree.root->GetPreferredSize(&width, &height);
 	tree.root->ResizeTo(width + 200, height + 100);
 
-	int64_t allocations = 0;
-	for (auto _ : state) {
-		state.PauseTiming();
-		StretchButton* button = new StretchButton(1);
-		int64_t before = sAllocations.load();
-		state.ResumeTiming();
-
-		tree.deepRow->AddView(button, NULL, NULL);
-
-		state.PauseTiming();
-		allocations += sAllocations.load() - before;
-		state.ResumeTiming();
-
-		state.PauseTiming();
-		tree.deepRow->RemoveView(button);
-		delete button;
-		state.ResumeTiming();
-	}
+	int64_t allocations = TimeAddView(state, tree.deepRow);
 	state.counters["leaves"] = double(leaves);
 	state.counters["allocs"] = double(allocations) / double(state.iterations());
 	window->Quit();
@@ -211,24 +216,7 @@ void BM_AddViewBesideBulk(benchmark::State& state)
 	root->GetPreferredSize(&width, &height);
 	root->ResizeTo(width + 200, height + 100);
 
-	int64_t allocations = 0;
-	for (auto _ : state) {
-		state.PauseTiming();
-		StretchButton* button = new StretchButton(1);
-		int64_t before = sAllocations.load();
-		state.ResumeTiming();
-
-		path.deepRow->AddView(button, NULL, NULL);
-
-		state.PauseTiming();
-		allocations += sAllocations.load() - before;
-		state.ResumeTiming();
-
-		state.PauseTiming();
-		path.deepRow->RemoveView(button);
-		delete button;
-		state.ResumeTiming();
-	}
+	int64_t allocations = TimeAddView(state, path.deepRow);
 	state.counters["leaves"] = double(leaves);
 	state.counters["allocs"] = double(allocations) / double(state.iterations());
 	window->Quit();
