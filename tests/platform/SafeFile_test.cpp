@@ -1,0 +1,145 @@
+// BSafeFile and BFileLock: a save replaces the whole file or nothing.
+
+#include <SafeFile.h>
+
+#include <Errors.h>
+#include <Message.h>
+
+#include "StorageTestSupport.h"
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class SafeFileTest : public ScratchTest
+{
+protected:
+	// Leftover temporary files in the scratch folder (the hidden ones).
+	int CountHiddenFiles() const
+	{
+		int count = 0;
+		for (const auto& entry : std::filesystem::directory_iterator(At("")))
+			count += entry.path().filename().string()[0] == '.';
+		return count;
+	}
+};
+
+TEST_F(SafeFileTest, CommitReplacesTheWholeFile)
+{
+	WriteFile("f", "a much longer old content");
+	BSafeFile file(At("f").c_str());
+	ASSERT_EQ(file.InitCheck(), B_OK);
+	ASSERT_EQ(file.Write("new", 3), 3);
+	// Until the commit, readers still find the old file.
+	EXPECT_EQ(ReadFile("f"), "a much longer old content");
+	ASSERT_EQ(file.Commit(), B_OK);
+	EXPECT_EQ(ReadFile("f"), "new");
+	EXPECT_EQ(CountHiddenFiles(), 0);
+	EXPECT_EQ(file.Write("x", 1), B_NO_INIT);
+}
+
+TEST_F(SafeFileTest, WithoutCommitTheTargetIsUntouched)
+{
+	WriteFile("f", "old");
+	{
+		BSafeFile file(At("f").c_str());
+		ASSERT_EQ(file.Write("new", 3), 3);
+	}
+	EXPECT_EQ(ReadFile("f"), "old");
+	{
+		BSafeFile file(At("missing").c_str());
+		ASSERT_EQ(file.Write("new", 3), 3);
+		file.Abandon();
+	}
+	EXPECT_FALSE(ReadFile("missing"));
+	EXPECT_EQ(CountHiddenFiles(), 0);
+}
+
+TEST_F(SafeFileTest, KeepsPermissionsAndReplacesLinksNotTheirTargets)
+{
+	WriteFile("outside", "target of the link");
+	std::filesystem::create_symlink(At("outside"), At("link"));
+	ASSERT_EQ(save_file_safely(At("link").c_str(), "new", 3), B_OK);
+	EXPECT_EQ(ReadFile("outside"), "target of the link");
+	EXPECT_EQ(ReadFile("link"), "new");
+	EXPECT_FALSE(std::filesystem::is_symlink(At("link")));
+
+	WriteFile("private", "old");
+	ASSERT_EQ(chmod(At("private").c_str(), 0600), 0);
+	ASSERT_EQ(save_file_safely(At("private").c_str(), "new", 3), B_OK);
+	struct stat st;
+	ASSERT_EQ(stat(At("private").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(SafeFileTest, RefusesBadTargets)
+{
+	EXPECT_EQ(BSafeFile(NULL).InitCheck(), B_BAD_VALUE);
+	EXPECT_EQ(BSafeFile("").InitCheck(), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(BSafeFile(At("no/such/folder/f").c_str()).InitCheck(), B_ENTRY_NOT_FOUND);
+	MakeDirectory("dir");
+	EXPECT_EQ(BSafeFile((At("dir") + "/").c_str()).InitCheck(), B_IS_A_DIRECTORY);
+	// A folder in the way of the rename: the save fails and nothing changes.
+	EXPECT_NE(save_file_safely(At("dir").c_str(), "x", 1), B_OK);
+	EXPECT_TRUE(std::filesystem::is_directory(At("dir")));
+	EXPECT_EQ(CountHiddenFiles(), 0);
+}
+
+// A disk that fills up half way (a file size limit, which holds for root
+// too): the save fails and the old file stays whole.
+TEST_F(SafeFileTest, AWriteThatFailsHalfWayKeepsTheOldFile)
+{
+	const std::string old(10000, 'o');
+	WriteFile("f", old);
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		signal(SIGXFSZ, SIG_IGN);
+		struct rlimit limit = {4096, 4096};
+		setrlimit(RLIMIT_FSIZE, &limit);
+		std::string big(20000, 'n');
+		status_t status = save_file_safely(At("f").c_str(), big.data(), big.size());
+		_exit(status == B_OK ? 1 : 0);
+	}
+	int wstatus = 0;
+	ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+	ASSERT_TRUE(WIFEXITED(wstatus));
+	EXPECT_EQ(WEXITSTATUS(wstatus), 0) << "a failed write was reported as saved";
+	EXPECT_EQ(ReadFile("f"), old);
+	EXPECT_EQ(CountHiddenFiles(), 0);
+}
+
+TEST_F(SafeFileTest, MessagesRoundTrip)
+{
+	BMessage message('test');
+	message.AddString("name", "value");
+	ASSERT_EQ(save_message_safely(At("m").c_str(), message), B_OK);
+	std::string bytes = *ReadFile("m");
+	BMessage loaded;
+	ASSERT_EQ(loaded.Unflatten(bytes.data(), bytes.size()), B_OK);
+	EXPECT_EQ(loaded.what, uint32('test'));
+	EXPECT_STREQ(loaded.GetString("name", ""), "value");
+}
+
+TEST_F(SafeFileTest, LockExcludesOthersAndFollowsReplacement)
+{
+	BFileLock first(At("shared").c_str());
+	ASSERT_EQ(first.InitCheck(), B_OK);
+	EXPECT_EQ(BFileLock(At("shared").c_str(), 20000).InitCheck(), B_TIMED_OUT);
+
+	// The holder replaces the file; a later lock is on the new file, and is
+	// free once the holder lets go.
+	ASSERT_EQ(save_file_safely(At("shared").c_str(), "v2", 2), B_OK);
+	first.Unlock();
+	BFileLock second(At("shared").c_str(), 20000);
+	EXPECT_EQ(second.InitCheck(), B_OK);
+	EXPECT_EQ(ReadFile("shared"), "v2");
+}
+
+} // namespace
