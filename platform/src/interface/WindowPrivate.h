@@ -26,6 +26,9 @@ namespace BPrivate {
 const uint32 kUpdateMessage = '_UPD';
 // Marks the B_MOUSE_MOVED that tells a window the pointer went elsewhere.
 const char* const kPointerLeftField = "be:pointer_left";
+// The window system moved or resized the window ("frame" in screen
+// coordinates).
+const uint32 kSystemFrameMessage = '_SFR';
 
 class WindowData : public InputSink
 {
@@ -36,7 +39,11 @@ public:
 	static WindowData* Of(const BWindow* window) { return window->fData; }
 
 	// Called by the display, from any thread: posts the event to the window.
-	virtual void DeliverInput(const InputEvent& event);
+	virtual status_t DeliverInput(const InputEvent& event, bigtime_t timeout);
+	// The window's kind as the display sees it; StyleChanged() tells it.
+	SurfaceStyle Style() const;
+	void StyleChanged();
+	static surface_id SurfaceOf(const BWindow* window) { return window->fData->fSurface; }
 
 	// Drawing. Rectangles are in window coordinates.
 	void Invalidate(BRect rect);
@@ -141,6 +148,9 @@ public:
 	BRegion fScratch;
 
 	surface_id fSurface;
+	surface_id fTransientFor;
+	// Set while a frame the window system chose is applied: it needs no echo.
+	bool fSystemFrame;
 	BMessenger fSelf;
 	std::mutex fDeferredLock;
 	std::vector<BMessage*> fDeferred;
