@@ -762,6 +762,30 @@ TEST_F(LumoWindowTest, ShowUniqueFindsTheFirstOfOneIdAndLastDestroyedDecidesTheF
 	EXPECT_EQ(StoredFrame(name, 'TWIN').LeftTop(), BPoint(300, 300));
 }
 
+// The window that ShowUnique names runs in its own thread and may close at
+// any moment; the pointer is then only good for Lock(), which fails without
+// touching what is gone (AddressSanitizer checks), so a caller can tell.
+TEST_F(LumoWindowTest, ShowUniqueResultOfAWindowThatClosedFailsToLock)
+{
+	for (int round = 0; round < 20; round++) {
+		LumoWindow* window = new LumoWindow("Fleeting", false, NULL, 'FLEE');
+		window->Show();
+		LumoWindow* found = LumoWindow::ShowUnique('FLEE', false);
+		ASSERT_EQ(found, window);
+		window->PostMessage(B_QUIT_REQUESTED);
+		ASSERT_TRUE(WaitForIdle());
+		EXPECT_EQ(LumoWindow::ShowUnique('FLEE', false), nullptr);
+		EXPECT_FALSE(found->Lock());
+	}
+	// While the window is there, locking it is how to use it.
+	LumoWindow* window = new LumoWindow("Staying", false, NULL, 'STAY');
+	window->Show();
+	LumoWindow* found = LumoWindow::ShowUnique('STAY', false);
+	ASSERT_TRUE(found->Lock());
+	EXPECT_STREQ(found->Title(), "Staying");
+	found->Quit();
+}
+
 TEST_F(LumoWindowTest, ShowUniqueActivatesOnlyWhenAsked)
 {
 	LumoWindow* other = new LumoWindow("Other", false, NULL, 0);
