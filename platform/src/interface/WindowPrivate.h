@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +30,12 @@ const char* const kPointerLeftField = "be:pointer_left";
 // The window system moved or resized the window ("frame" in screen
 // coordinates).
 const uint32 kSystemFrameMessage = '_SFR';
+// Marks input from the display while it passes the window's input gate.
+const char* const kGatedInputField = "be:gated_input";
+
+// Says once on stderr that windows go to no screen, unless that was asked
+// for (LUMO_DISPLAY=headless) or tests drive them. In Application.cpp.
+void ReportMissingDisplay();
 
 class WindowData : public InputSink
 {
@@ -84,6 +91,8 @@ public:
 	// message instead.
 	void Post(BMessage* message);
 	void FlushDeferred();
+	// Lets the next input event in once the current one has been handled.
+	void ReleaseInput();
 
 	// Every window of the process, in creation order; and the active one.
 	static std::vector<BWindow*> Windows();
@@ -154,6 +163,12 @@ public:
 	BMessenger fSelf;
 	std::mutex fDeferredLock;
 	std::vector<BMessage*> fDeferred;
+	// Input waits here while one event is queued or being handled, so that
+	// whatever an event makes the window send itself (a shortcut's
+	// B_SELECT_ALL, a menu item's command) is handled before the next event.
+	std::mutex fInputLock;
+	std::deque<BMessage*> fInput;
+	bool fInputInFlight = false;
 	std::vector<Shortcut> fShortcuts;
 
 	bigtime_t fPulseRate;
