@@ -29,7 +29,8 @@ public:
 	virtual ~LumoWindow();
 
 	// The first registered window with this id, in construction order, or
-	// NULL (always for 0).
+	// NULL (always for 0). The window runs in its own thread and may close
+	// at any moment: Lock() it before using it; Lock() fails once it is gone.
 	static LumoWindow* ShowUnique(int32 uniqueId, bool activate);
 
 	// The old root box is removed and deleted.

@@ -5,4 +5,5 @@
 #include "AlertTesting.h"
 #include "LooperTesting.h"
 #include "MenuTesting.h"
+#include "StorageTesting.h"
 #include "WindowTesting.h"

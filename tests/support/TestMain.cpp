@@ -33,12 +33,12 @@ void MakePrivateHome()
 	}
 	gScratchRoot = root;
 	const std::pair<const char*, const char*> dirs[] = {
-		{"HOME", "/home"},
-		{"XDG_CONFIG_HOME", "/home/.config"},
-		{"XDG_DATA_HOME", "/home/.local/share"},
-		{"XDG_CACHE_HOME", "/home/.cache"},
-		{"XDG_STATE_HOME", "/home/.local/state"},
-		{"TMPDIR", "/tmp"},
+	    {"HOME", "/home"},
+	    {"XDG_CONFIG_HOME", "/home/.config"},
+	    {"XDG_DATA_HOME", "/home/.local/share"},
+	    {"XDG_CACHE_HOME", "/home/.cache"},
+	    {"XDG_STATE_HOME", "/home/.local/state"},
+	    {"TMPDIR", "/tmp"},
 	};
 	for (const auto& [variable, suffix] : dirs) {
 		std::string path = gScratchRoot + suffix;
@@ -51,6 +51,9 @@ void MakePrivateHome()
 
 int main(int argc, char** argv)
 {
+	// Windows stay off a developer's screen unless a test program asks for
+	// a display before this.
+	setenv("LUMO_DISPLAY", "headless", 0);
 	MakePrivateHome();
 	testing::InitGoogleTest(&argc, argv);
 	BPrivate::SetDebuggerHook(FailOnDebuggerReport);

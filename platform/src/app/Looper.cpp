@@ -21,6 +21,7 @@ using BPrivate::LooperData;
 using BPrivate::LooperRegistry;
 using BPrivate::MessageDelivery;
 using BPrivate::QueueCore;
+using BPrivate::ThreadWaits;
 
 // How often filters may hand a message on to yet another handler before the
 // looper gives up on it; a filter that retargets in a circle would loop.
@@ -457,11 +458,15 @@ void BLooper::Quit()
 	}
 	data->externalQuit = true;
 	data->lock->closing = true;
+	// Should the looper wait for a reply from this thread, that wait fails.
+	const thread_id self = find_thread(NULL);
+	ThreadWaits::Default().BeginJoin(self, data->threadId);
 	_RequestQuit();
 	// Let the looper's thread finish what it is doing, then delete it here.
 	while (data->lock->locker.IsLocked())
 		data->lock->locker.Unlock();
 	data->thread.join();
+	ThreadWaits::Default().EndJoin(self);
 	delete this;
 }
 

@@ -198,6 +198,11 @@ public:
 	status_t TokensFor(const BHandler* handler, const BLooper* looper, int32* looperToken,
 	                   int32* handlerToken);
 	bool IsValid(int32 looperToken, int32 handlerToken);
+	// For holders of a handler pointer that may outlive the handler: its
+	// token while it is alive, and later whether that token still names the
+	// same handler, and in which looper (0: none; -1: the handler is gone).
+	int32 TokenOf(const BHandler* handler);
+	int32 LooperOfHandler(int32 handlerToken, const BHandler* handler);
 	BHandler* Target(int32 looperToken, int32 handlerToken, BLooper** looper);
 	// The looper's thread: -1 when it does not run, B_BAD_PORT_ID when gone.
 	thread_id ThreadOf(int32 looperToken);
