@@ -4,12 +4,20 @@
 #include "GalleryDialogs.h"
 #include "GalleryFormWindow.h"
 #include "GalleryMainWindow.h"
+#include "GalleryPopUpsWindow.h"
 #include "GalleryProportionsWindow.h"
 #include "GalleryTabsWindow.h"
 #include "Screenshots.h"
 
 #include <Button.h>
 #include <Errors.h>
+#include <FindDirectory.h>
+#include <Looper.h>
+
+#include <LumoListModel.h>
+#include <LumoListModelPup.h>
+#include <LumoPersistentPup.h>
+#include <LumoPupMsgList.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -19,13 +27,16 @@ namespace {
 const char* const kSignature = "application/x-vnd.lumo-gallery";
 // What the screenshot run types into the string requester.
 const char* const kAnsweredName = "Grace Hopper";
+// The list model's file in the user's settings.
+const char* const kEntriesFile = "lumo-gallery-entries";
 
 } // namespace
 
 GalleryApp::GalleryApp(const char* screenshotFolder)
     : BApplication(kSignature), fScreenshotFolder(screenshotFolder),
       fTakeScreenshots(screenshotFolder != NULL), fMainWindow(NULL), fProportionsWindow(NULL),
-      fTabsWindow(NULL), fFormWindow(NULL), fScreenshotThread(-1), fScreenshotStatus(B_OK)
+      fTabsWindow(NULL), fFormWindow(NULL), fPopUpsWindow(NULL), fModelLooper(NULL),
+      fEntriesModel(NULL), fScreenshotThread(-1), fScreenshotStatus(B_OK)
 {
 }
 
@@ -34,6 +45,7 @@ GalleryApp::~GalleryApp()
 	ScreenshotStatus();
 	// The windows are gone, so every alert has returned.
 	GalleryDialogs::WaitForAll();
+	_StopModels();
 }
 
 void GalleryApp::ReadyToRun()
@@ -50,6 +62,10 @@ void GalleryApp::ReadyToRun()
 	// the next run shows it restored.
 	fFormWindow = new GalleryFormWindow(fTakeScreenshots);
 	fFormWindow->Show();
+	_StartModels(fTakeScreenshots);
+	fPopUpsWindow =
+	    new GalleryPopUpsWindow(BMessenger(fEntriesModel, fModelLooper), fTakeScreenshots);
+	fPopUpsWindow->Show();
 
 	if (!fTakeScreenshots)
 		return;
@@ -75,6 +91,9 @@ void GalleryApp::MessageReceived(BMessage* message)
 	case kCmdShowForm:
 		_ShowWindow(kFormWindowId);
 		break;
+	case kCmdShowPopUps:
+		_ShowWindow(kPopUpsWindowId);
+		break;
 	default:
 		BApplication::MessageReceived(message);
 	}
@@ -91,6 +110,8 @@ void GalleryApp::_ShowWindow(int32 uniqueId)
 		window = new GalleryTabsWindow();
 	else if (uniqueId == kFormWindowId)
 		window = new GalleryFormWindow(false);
+	else if (uniqueId == kPopUpsWindowId)
+		window = new GalleryPopUpsWindow(BMessenger(fEntriesModel, fModelLooper), false);
 	if (window != NULL)
 		window->Show();
 }
@@ -124,8 +145,22 @@ status_t GalleryApp::_TakeScreenshots()
 	    {fProportionsWindow, "lumo-gallery-proportions.png", NULL},
 	    {fTabsWindow, "lumo-gallery-tabs.png", NULL},
 	    {fFormWindow, "lumo-gallery-form.png", NULL},
+	    {fPopUpsWindow, "lumo-gallery-popups.png", NULL},
 	};
 	status_t status = TakeScreenshots(windows, folder);
+
+	// The pop-ups' menus open, then a choice in each: the window shows them.
+	std::vector<MenuScreenshotRequest> menus = {
+	    {fPopUpsWindow->EntryPup(), "lumo-gallery-popups-model-menu.png", "Ada"},
+	    {fPopUpsWindow->ThemePup(), "lumo-gallery-popups-theme-menu.png", "Dark"},
+	    {fPopUpsWindow->StatesPup(), "lumo-gallery-popups-states-menu.png", "Release checklist"},
+	};
+	status_t menuStatus = TakeMenuScreenshots(menus, folder);
+	if (status == B_OK)
+		status = menuStatus;
+	menuStatus = TakeScreenshots({{fPopUpsWindow, "lumo-gallery-popups-chosen.png", NULL}}, folder);
+	if (status == B_OK)
+		status = menuStatus;
 
 	// Each alert is opened through the main window's File menu command.
 	std::vector<AlertScreenshotRequest> alerts = {
@@ -153,4 +188,40 @@ status_t GalleryApp::_TakeScreenshots()
 			status = B_ERROR;
 	}
 	return status;
+}
+
+void GalleryApp::_StartModels(bool sampleWhenNew)
+{
+	fModelLooper = new BLooper("gallery models");
+	fEntriesModel = new LumoListModel("gallery entries", B_USER_SETTINGS_DIRECTORY, kEntriesFile);
+	fModelLooper->AddHandler(fEntriesModel);
+	// Read before the looper runs: afterwards only its thread may.
+	bool empty = fEntriesModel->EntryNameAt(0) == NULL;
+	fModelLooper->Run();
+	if (!sampleWhenNew || !empty)
+		return;
+	const char* const names[][2] = {{"Ada", "ada@example.org"}, {"Grace", "grace@example.org"}};
+	for (const auto& [name, mail] : names) {
+		BMessage value;
+		value.AddString("entryName", name);
+		value.AddString("entryMail", mail);
+		value.AddBool("entryFavourite", name[0] == 'A');
+		BMessage add('plm1');
+		add.AddString("logtext", name);
+		add.AddMessage("entry_VALUE", &value);
+		BMessenger(fEntriesModel, fModelLooper).SendMessage(&add);
+	}
+}
+
+void GalleryApp::_StopModels()
+{
+	if (fModelLooper == NULL || !fModelLooper->Lock())
+		return;
+	// Queued before the looper's quit, so the model saves first.
+	fModelLooper->PostMessage('pkm2', fEntriesModel);
+	fModelLooper->Quit();
+	fModelLooper = NULL;
+	// A looper leaves its handlers to their owner.
+	delete fEntriesModel;
+	fEntriesModel = NULL;
 }

@@ -6,6 +6,9 @@
 
 class GalleryFormWindow;
 class GalleryMainWindow;
+class GalleryPopUpsWindow;
+class BLooper;
+class LumoListModel;
 class GalleryProportionsWindow;
 class GalleryTabsWindow;
 
@@ -32,6 +35,8 @@ private:
 	status_t _TakeScreenshots();
 	// Brings the window with this id to the front, opening it when closed.
 	void _ShowWindow(int32 uniqueId);
+	void _StartModels(bool sampleWhenNew);
+	void _StopModels();
 
 	BString fScreenshotFolder;
 	bool fTakeScreenshots;
@@ -41,6 +46,11 @@ private:
 	GalleryProportionsWindow* fProportionsWindow;
 	GalleryTabsWindow* fTabsWindow;
 	GalleryFormWindow* fFormWindow;
+	GalleryPopUpsWindow* fPopUpsWindow;
+	// The gallery's list model, served by a looper of its own (a model
+	// never shares a window's looper), and saved when the gallery quits.
+	BLooper* fModelLooper;
+	LumoListModel* fEntriesModel;
 	thread_id fScreenshotThread;
 	status_t fScreenshotStatus;
 };
