@@ -4,6 +4,7 @@
 #include "GalleryDialogs.h"
 #include "GalleryFormWindow.h"
 #include "GalleryMainWindow.h"
+#include "GalleryModelsWindow.h"
 #include "GalleryPopUpsWindow.h"
 #include "GalleryProportionsWindow.h"
 #include "GalleryTabsWindow.h"
@@ -11,10 +12,7 @@
 
 #include <Button.h>
 #include <Errors.h>
-#include <FindDirectory.h>
-#include <Looper.h>
 
-#include <LumoListModel.h>
 #include <LumoListModelPup.h>
 #include <LumoPersistentPup.h>
 #include <LumoPupMsgList.h>
@@ -27,16 +25,14 @@ namespace {
 const char* const kSignature = "application/x-vnd.lumo-gallery";
 // What the screenshot run types into the string requester.
 const char* const kAnsweredName = "Grace Hopper";
-// The list model's file in the user's settings.
-const char* const kEntriesFile = "lumo-gallery-entries";
 
 } // namespace
 
 GalleryApp::GalleryApp(const char* screenshotFolder)
     : BApplication(kSignature), fScreenshotFolder(screenshotFolder),
       fTakeScreenshots(screenshotFolder != NULL), fMainWindow(NULL), fProportionsWindow(NULL),
-      fTabsWindow(NULL), fFormWindow(NULL), fPopUpsWindow(NULL), fModelLooper(NULL),
-      fEntriesModel(NULL), fScreenshotThread(-1), fScreenshotStatus(B_OK)
+      fTabsWindow(NULL), fFormWindow(NULL), fModelsWindow(NULL), fPopUpsWindow(NULL),
+      fScreenshotThread(-1), fScreenshotStatus(B_OK)
 {
 }
 
@@ -45,7 +41,6 @@ GalleryApp::~GalleryApp()
 	ScreenshotStatus();
 	// The windows are gone, so every alert has returned.
 	GalleryDialogs::WaitForAll();
-	_StopModels();
 }
 
 void GalleryApp::ReadyToRun()
@@ -62,9 +57,10 @@ void GalleryApp::ReadyToRun()
 	// the next run shows it restored.
 	fFormWindow = new GalleryFormWindow(fTakeScreenshots);
 	fFormWindow->Show();
-	_StartModels(fTakeScreenshots);
-	fPopUpsWindow =
-	    new GalleryPopUpsWindow(BMessenger(fEntriesModel, fModelLooper), fTakeScreenshots);
+	fModelsWindow = new GalleryModelsWindow(fTakeScreenshots);
+	fModelsWindow->Show();
+	// Bound to the models window's list model, as its manager is.
+	fPopUpsWindow = new GalleryPopUpsWindow(fModelsWindow->ColoursModel(), fTakeScreenshots);
 	fPopUpsWindow->Show();
 
 	if (!fTakeScreenshots)
@@ -91,6 +87,9 @@ void GalleryApp::MessageReceived(BMessage* message)
 	case kCmdShowForm:
 		_ShowWindow(kFormWindowId);
 		break;
+	case kCmdShowModels:
+		_ShowWindow(kModelsWindowId);
+		break;
 	case kCmdShowPopUps:
 		_ShowWindow(kPopUpsWindowId);
 		break;
@@ -110,8 +109,10 @@ void GalleryApp::_ShowWindow(int32 uniqueId)
 		window = new GalleryTabsWindow();
 	else if (uniqueId == kFormWindowId)
 		window = new GalleryFormWindow(false);
+	else if (uniqueId == kModelsWindowId)
+		window = new GalleryModelsWindow(false);
 	else if (uniqueId == kPopUpsWindowId)
-		window = new GalleryPopUpsWindow(BMessenger(fEntriesModel, fModelLooper), false);
+		window = new GalleryPopUpsWindow(_ColoursModel(), false);
 	if (window != NULL)
 		window->Show();
 }
@@ -137,6 +138,37 @@ status_t GalleryApp::_ScreenshotThread(void* data)
 	return status;
 }
 
+// The models window with an entry shown in each manager, then the
+// Requester that "Add" opens.
+status_t GalleryApp::_TakeModelsScreenshots()
+{
+	const char* folder = fScreenshotFolder.String();
+	fModelsWindow->ShowFirstEntries();
+	status_t status = TakeScreenshots({{fModelsWindow, "lumo-gallery-models.png", NULL}}, folder);
+
+	fModelsWindow->PressAdd();
+	BWindow* requester = NULL;
+	for (int32 attempt = 0; requester == NULL && attempt < 500; attempt++) {
+		snooze(10000);
+		if (!Lock())
+			break;
+		for (int32 i = 0; BWindow* window = WindowAt(i); i++) {
+			if (strcmp(window->Title(), "requester") == 0)
+				requester = window;
+		}
+		Unlock();
+	}
+	if (requester == NULL) {
+		fprintf(stderr, "gallery: \"Add\" opened no requester\n");
+		return B_ERROR;
+	}
+	status_t requesterStatus =
+	    TakeScreenshots({{requester, "lumo-gallery-requester.png", NULL}}, folder);
+	if (requester->Lock())
+		requester->Quit();
+	return status == B_OK ? requesterStatus : status;
+}
+
 status_t GalleryApp::_TakeScreenshots()
 {
 	const char* folder = fScreenshotFolder.String();
@@ -148,10 +180,13 @@ status_t GalleryApp::_TakeScreenshots()
 	    {fPopUpsWindow, "lumo-gallery-popups.png", NULL},
 	};
 	status_t status = TakeScreenshots(windows, folder);
+	status_t modelsStatus = _TakeModelsScreenshots();
+	if (status == B_OK)
+		status = modelsStatus;
 
 	// The pop-ups' menus open, then a choice in each: the window shows them.
 	std::vector<MenuScreenshotRequest> menus = {
-	    {fPopUpsWindow->EntryPup(), "lumo-gallery-popups-model-menu.png", "Ada"},
+	    {fPopUpsWindow->EntryPup(), "lumo-gallery-popups-model-menu.png", "Coral"},
 	    {fPopUpsWindow->ThemePup(), "lumo-gallery-popups-theme-menu.png", "Dark"},
 	    {fPopUpsWindow->StatesPup(), "lumo-gallery-popups-states-menu.png", "Release checklist"},
 	};
@@ -190,38 +225,16 @@ status_t GalleryApp::_TakeScreenshots()
 	return status;
 }
 
-void GalleryApp::_StartModels(bool sampleWhenNew)
+// The models window owns the list model; a pop-ups window opened later
+// finds it through the open models window (none: the pop-up stays empty).
+BMessenger GalleryApp::_ColoursModel()
 {
-	fModelLooper = new BLooper("gallery models");
-	fEntriesModel = new LumoListModel("gallery entries", B_USER_SETTINGS_DIRECTORY, kEntriesFile);
-	fModelLooper->AddHandler(fEntriesModel);
-	// Read before the looper runs: afterwards only its thread may.
-	bool empty = fEntriesModel->EntryNameAt(0) == NULL;
-	fModelLooper->Run();
-	if (!sampleWhenNew || !empty)
-		return;
-	const char* const names[][2] = {{"Ada", "ada@example.org"}, {"Grace", "grace@example.org"}};
-	for (const auto& [name, mail] : names) {
-		BMessage value;
-		value.AddString("entryName", name);
-		value.AddString("entryMail", mail);
-		value.AddBool("entryFavourite", name[0] == 'A');
-		BMessage add('plm1');
-		add.AddString("logtext", name);
-		add.AddMessage("entry_VALUE", &value);
-		BMessenger(fEntriesModel, fModelLooper).SendMessage(&add);
+	BMessenger model;
+	LumoWindow* window = LumoWindow::ShowUnique(kModelsWindowId, false);
+	if (window != NULL && window->Lock()) {
+		if (GalleryModelsWindow* models = dynamic_cast<GalleryModelsWindow*>(window))
+			model = models->ColoursModel();
+		window->Unlock();
 	}
-}
-
-void GalleryApp::_StopModels()
-{
-	if (fModelLooper == NULL || !fModelLooper->Lock())
-		return;
-	// Queued before the looper's quit, so the model saves first.
-	fModelLooper->PostMessage('pkm2', fEntriesModel);
-	fModelLooper->Quit();
-	fModelLooper = NULL;
-	// A looper leaves its handlers to their owner.
-	delete fEntriesModel;
-	fEntriesModel = NULL;
+	return model;
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <Application.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <String.h>
 
 class GalleryFormWindow;
 class GalleryMainWindow;
+class GalleryModelsWindow;
 class GalleryPopUpsWindow;
-class BLooper;
-class LumoListModel;
 class GalleryProportionsWindow;
 class GalleryTabsWindow;
 
@@ -33,10 +33,10 @@ public:
 private:
 	static status_t _ScreenshotThread(void* data);
 	status_t _TakeScreenshots();
+	status_t _TakeModelsScreenshots();
 	// Brings the window with this id to the front, opening it when closed.
 	void _ShowWindow(int32 uniqueId);
-	void _StartModels(bool sampleWhenNew);
-	void _StopModels();
+	BMessenger _ColoursModel();
 
 	BString fScreenshotFolder;
 	bool fTakeScreenshots;
@@ -46,11 +46,8 @@ private:
 	GalleryProportionsWindow* fProportionsWindow;
 	GalleryTabsWindow* fTabsWindow;
 	GalleryFormWindow* fFormWindow;
+	GalleryModelsWindow* fModelsWindow;
 	GalleryPopUpsWindow* fPopUpsWindow;
-	// The gallery's list model, served by a looper of its own (a model
-	// never shares a window's looper), and saved when the gallery quits.
-	BLooper* fModelLooper;
-	LumoListModel* fEntriesModel;
 	thread_id fScreenshotThread;
 	status_t fScreenshotStatus;
 };

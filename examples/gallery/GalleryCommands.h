@@ -35,6 +35,7 @@ enum
 	kCmdFormReset = 'GFrt',
 	kCmdFormTheme = 'GFth',
 	kCmdFormColour = 'GFcl',
+	kCmdShowModels = 'GMdl',
 	kCmdShowPopUps = 'GPop',
 	kCmdPopUpEntry = 'GPen',
 	kCmdPopUpKeepEntry = 'GPke',
@@ -55,3 +56,7 @@ constexpr const char* kFormStateName = "lumo-gallery-form";
 // The pop-ups window's theme choice and its folder of saved states.
 constexpr const char* kThemeSettingsName = "lumo-gallery-theme";
 constexpr const char* kStatesFolderName = "lumo-gallery-states";
+const int32 kModelsWindowId = 'GALl';
+// The models window's list model and its form of contacts.
+constexpr const char* kColoursModelName = "lumo-gallery-colours";
+constexpr const char* kModelsFormStateName = "lumo-gallery-models-form";

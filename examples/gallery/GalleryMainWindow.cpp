@@ -100,6 +100,7 @@ void GalleryMainWindow::_BuildMenus()
 	MenuAddEntry("Tabs window", kCmdShowTabs, 'T');
 	MenuAddEntry("Form window", kCmdShowForm, 'F');
 	MenuAddEntry("Pop-ups window", kCmdShowPopUps, 'U');
+	MenuAddEntry("Models window", kCmdShowModels, 'M');
 	MenuBegin("Status line", 0, 0);
 	MenuAddEntry("Lock", kCmdLockStatus, 0);
 	MenuAddEntry("Unlock", kCmdUnlockStatus, 0);
@@ -242,6 +243,7 @@ void GalleryMainWindow::MessageReceived(BMessage* message)
 	case kCmdShowTabs:
 	case kCmdShowForm:
 	case kCmdShowPopUps:
+	case kCmdShowModels:
 		be_app->PostMessage(message->what);
 		break;
 	case kCmdLockStatus:

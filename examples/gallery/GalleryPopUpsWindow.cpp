@@ -93,14 +93,15 @@ LumoBox* GalleryPopUpsWindow::_BuildContent(BMessenger model)
 {
 	LumoBox* root = new LumoBox();
 
-	root->OpenVerticalBox("Bound to the list model", 0,
-	                      "The entries of the list model window; choosing one loads it below.");
-	// The entry box holds the fields the list model window saves, so the
-	// same entries load here.
+	root->OpenVerticalBox("Bound to the colours list model", 0,
+	                      "The models window's colours; choosing one loads it below.");
+	// The fields of the models window's colour entries, so that the same
+	// entries load here.
 	LumoBox* entry = root->OpenVerticalBox(NULL, 0, NULL);
-	root->AddTextControl("Name", "entryName", "Saved into the entry shown when you leave it.", 0);
-	root->AddTextControl("E-mail", "entryMail", "Saved into the entry shown when you leave it.", 0);
-	root->AddCheckBox("Favourite", "entryFavourite", "Saved with the entry.", 0);
+	root->AddTextControl("Name", "colourName", "Part of the entry's value.", 0);
+	root->AddTextControl("Hex", "colourHex", "Saved into the entry shown when you leave it.", 0);
+	root->AddCheckBox("Favourite", "colourFavourite",
+	                  "Saved into the entry shown when you leave it.", 0);
 	root->CloseBox();
 	fEntryPup = new LumoListModelPup("Entry", model, entry, kCmdPopUpEntry);
 	root->AddView(fEntryPup, entry, "Entries, then New…, Delete Current and Rename Current….");

@@ -9,13 +9,13 @@ class LumoPersistentPup;
 class LumoPupMsgList;
 
 // The pop-ups that keep what they show elsewhere: one bound to the
-// gallery's list model (the entries the list model window edits), one whose
+// gallery's colours list model (the one the models window edits), one whose
 // choice is kept in a settings file and comes back on the next run, and one
 // listing a folder of saved form states with new, delete and rename.
 class GalleryPopUpsWindow : public LumoWindow
 {
 public:
-	// model: the gallery's list model. sampleWhenNew: an empty states
+	// model: the colours list model. sampleWhenNew: an empty states
 	// folder gets two sample states, so the menu has something to show.
 	GalleryPopUpsWindow(BMessenger model, bool sampleWhenNew);
 

@@ -179,31 +179,34 @@ void LumoListModelManager::flushToModel()
 	BString oldName = row != NULL ? row->Text() : "";
 	BMessage slot;
 	flushDisplayedEntryToSlot(fSelectedIndex, &slot);
-	const char* name;
+	const char* found;
 	type_code type;
 	int32 count;
-	if (slot.GetInfo(B_MESSAGE_TYPE, 0, &name, &type, &count) != B_OK)
+	if (slot.GetInfo(B_MESSAGE_TYPE, 0, &found, &type, &count) != B_OK)
 		return;
+	BString name = found;
 	BMessage state;
-	slot.FindMessage(name, &state);
+	slot.FindMessage(name.String(), &state);
 
 	BMessage set(kModelSet);
-	set.AddMessage("entry_VALUE", &state);
-	set.AddString("entry_NAME", name);
-	if (oldName != name) {
+	if (name != oldName) {
 		BMessage rename(kModelRename);
 		rename.AddInt32("entry_INDEX", fSelectedIndex);
-		rename.AddString("entry_NAME", name);
+		rename.AddString("entry_NAME", name.String());
 		sendToModel(fModel, &rename);
 		set.AddInt32("entry_INDEX", fSelectedIndex);
 		for (int32 i = 0; BStringItem* other = rowAt(i); i++) {
-			if (i != fSelectedIndex && strcmp(other->Text(), name) == 0) {
-				row->SetText(oldName.String());
+			if (i != fSelectedIndex && name == other->Text()) {
+				name = oldName;
+				state.ReplaceString(fKeyName.String(), name.String());
+				row->SetText(name.String());
 				fListView->InvalidateItem(fSelectedIndex);
 				break;
 			}
 		}
 	}
+	set.AddMessage("entry_VALUE", &state);
+	set.AddString("entry_NAME", name.String());
 	sendToModel(fModel, &set);
 }
 

@@ -377,6 +377,14 @@ TEST_F(ManagerTest, ModelModeRenameOntoAnotherEntryIsRefused)
 	EXPECT_STREQ(ModelValue(model, "bob").GetString("colour", ""), "gold");
 	EXPECT_EQ(Rows(), (std::vector<std::string>{"ann", "bob"}));
 	EXPECT_STREQ(SlaveState().GetString("colour", ""), "red");
+
+	// Shown again, the entry still has its own name.
+	ClickRow(1);
+	BMessage shown = SlaveState();
+	EXPECT_STREQ(shown.GetString("key", ""), "bob");
+	EXPECT_STREQ(shown.GetString("colour", ""), "gold");
+	ClickRow(0);
+	EXPECT_EQ(FindAlert(NULL, 0), nullptr);
 }
 
 TEST_F(ManagerTest, ClosingTheWindowFlushesToALiveModel)
