@@ -4,6 +4,7 @@
 #include "GalleryDialogs.h"
 #include "GalleryFormWindow.h"
 #include "GalleryMainWindow.h"
+#include "GalleryModelsWindow.h"
 #include "GalleryProportionsWindow.h"
 #include "GalleryTabsWindow.h"
 #include "Screenshots.h"
@@ -25,7 +26,8 @@ const char* const kAnsweredName = "Grace Hopper";
 GalleryApp::GalleryApp(const char* screenshotFolder)
     : BApplication(kSignature), fScreenshotFolder(screenshotFolder),
       fTakeScreenshots(screenshotFolder != NULL), fMainWindow(NULL), fProportionsWindow(NULL),
-      fTabsWindow(NULL), fFormWindow(NULL), fScreenshotThread(-1), fScreenshotStatus(B_OK)
+      fTabsWindow(NULL), fFormWindow(NULL), fModelsWindow(NULL), fScreenshotThread(-1),
+      fScreenshotStatus(B_OK)
 {
 }
 
@@ -50,6 +52,8 @@ void GalleryApp::ReadyToRun()
 	// the next run shows it restored.
 	fFormWindow = new GalleryFormWindow(fTakeScreenshots);
 	fFormWindow->Show();
+	fModelsWindow = new GalleryModelsWindow(fTakeScreenshots);
+	fModelsWindow->Show();
 
 	if (!fTakeScreenshots)
 		return;
@@ -75,6 +79,9 @@ void GalleryApp::MessageReceived(BMessage* message)
 	case kCmdShowForm:
 		_ShowWindow(kFormWindowId);
 		break;
+	case kCmdShowModels:
+		_ShowWindow(kModelsWindowId);
+		break;
 	default:
 		BApplication::MessageReceived(message);
 	}
@@ -91,6 +98,8 @@ void GalleryApp::_ShowWindow(int32 uniqueId)
 		window = new GalleryTabsWindow();
 	else if (uniqueId == kFormWindowId)
 		window = new GalleryFormWindow(false);
+	else if (uniqueId == kModelsWindowId)
+		window = new GalleryModelsWindow(false);
 	if (window != NULL)
 		window->Show();
 }
@@ -116,6 +125,37 @@ status_t GalleryApp::_ScreenshotThread(void* data)
 	return status;
 }
 
+// The models window with an entry shown in each manager, then the
+// Requester that "Add" opens.
+status_t GalleryApp::_TakeModelsScreenshots()
+{
+	const char* folder = fScreenshotFolder.String();
+	fModelsWindow->ShowFirstEntries();
+	status_t status = TakeScreenshots({{fModelsWindow, "lumo-gallery-models.png", NULL}}, folder);
+
+	fModelsWindow->PressAdd();
+	BWindow* requester = NULL;
+	for (int32 attempt = 0; requester == NULL && attempt < 500; attempt++) {
+		snooze(10000);
+		if (!Lock())
+			break;
+		for (int32 i = 0; BWindow* window = WindowAt(i); i++) {
+			if (strcmp(window->Title(), "requester") == 0)
+				requester = window;
+		}
+		Unlock();
+	}
+	if (requester == NULL) {
+		fprintf(stderr, "gallery: \"Add\" opened no requester\n");
+		return B_ERROR;
+	}
+	status_t requesterStatus =
+	    TakeScreenshots({{requester, "lumo-gallery-requester.png", NULL}}, folder);
+	if (requester->Lock())
+		requester->Quit();
+	return status == B_OK ? requesterStatus : status;
+}
+
 status_t GalleryApp::_TakeScreenshots()
 {
 	const char* folder = fScreenshotFolder.String();
@@ -126,6 +166,9 @@ status_t GalleryApp::_TakeScreenshots()
 	    {fFormWindow, "lumo-gallery-form.png", NULL},
 	};
 	status_t status = TakeScreenshots(windows, folder);
+	status_t modelsStatus = _TakeModelsScreenshots();
+	if (status == B_OK)
+		status = modelsStatus;
 
 	// Each alert is opened through the main window's File menu command.
 	std::vector<AlertScreenshotRequest> alerts = {

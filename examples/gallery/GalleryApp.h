@@ -6,6 +6,7 @@
 
 class GalleryFormWindow;
 class GalleryMainWindow;
+class GalleryModelsWindow;
 class GalleryProportionsWindow;
 class GalleryTabsWindow;
 
@@ -30,6 +31,7 @@ public:
 private:
 	static status_t _ScreenshotThread(void* data);
 	status_t _TakeScreenshots();
+	status_t _TakeModelsScreenshots();
 	// Brings the window with this id to the front, opening it when closed.
 	void _ShowWindow(int32 uniqueId);
 
@@ -41,6 +43,7 @@ private:
 	GalleryProportionsWindow* fProportionsWindow;
 	GalleryTabsWindow* fTabsWindow;
 	GalleryFormWindow* fFormWindow;
+	GalleryModelsWindow* fModelsWindow;
 	thread_id fScreenshotThread;
 	status_t fScreenshotStatus;
 };

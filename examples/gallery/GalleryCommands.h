@@ -34,7 +34,8 @@ enum
 	kCmdFormRestore = 'GFrs',
 	kCmdFormReset = 'GFrt',
 	kCmdFormTheme = 'GFth',
-	kCmdFormColour = 'GFcl'
+	kCmdFormColour = 'GFcl',
+	kCmdShowModels = 'GMdl'
 };
 
 // Unique ids of the gallery's windows; all keep their frames in one file.
@@ -45,3 +46,7 @@ const int32 kFormWindowId = 'GALf';
 constexpr const char* kGallerySettingsName = "lumo-gallery";
 // The form window's values, in the same settings directory.
 constexpr const char* kFormStateName = "lumo-gallery-form";
+const int32 kModelsWindowId = 'GALl';
+// The models window's list model and its form of contacts.
+constexpr const char* kColoursModelName = "lumo-gallery-colours";
+constexpr const char* kModelsFormStateName = "lumo-gallery-models-form";

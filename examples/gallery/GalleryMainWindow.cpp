@@ -99,6 +99,7 @@ void GalleryMainWindow::_BuildMenus()
 	MenuAddEntry("Proportions window", kCmdShowProportions, 'P');
 	MenuAddEntry("Tabs window", kCmdShowTabs, 'T');
 	MenuAddEntry("Form window", kCmdShowForm, 'F');
+	MenuAddEntry("Models window", kCmdShowModels, 'M');
 	MenuBegin("Status line", 0, 0);
 	MenuAddEntry("Lock", kCmdLockStatus, 0);
 	MenuAddEntry("Unlock", kCmdUnlockStatus, 0);
@@ -240,6 +241,7 @@ void GalleryMainWindow::MessageReceived(BMessage* message)
 	case kCmdShowProportions:
 	case kCmdShowTabs:
 	case kCmdShowForm:
+	case kCmdShowModels:
 		be_app->PostMessage(message->what);
 		break;
 	case kCmdLockStatus:
