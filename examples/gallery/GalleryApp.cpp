@@ -5,12 +5,17 @@
 #include "GalleryFormWindow.h"
 #include "GalleryMainWindow.h"
 #include "GalleryModelsWindow.h"
+#include "GalleryPopUpsWindow.h"
 #include "GalleryProportionsWindow.h"
 #include "GalleryTabsWindow.h"
 #include "Screenshots.h"
 
 #include <Button.h>
 #include <Errors.h>
+
+#include <LumoListModelPup.h>
+#include <LumoPersistentPup.h>
+#include <LumoPupMsgList.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -26,8 +31,8 @@ const char* const kAnsweredName = "Grace Hopper";
 GalleryApp::GalleryApp(const char* screenshotFolder)
     : BApplication(kSignature), fScreenshotFolder(screenshotFolder),
       fTakeScreenshots(screenshotFolder != NULL), fMainWindow(NULL), fProportionsWindow(NULL),
-      fTabsWindow(NULL), fFormWindow(NULL), fModelsWindow(NULL), fScreenshotThread(-1),
-      fScreenshotStatus(B_OK)
+      fTabsWindow(NULL), fFormWindow(NULL), fModelsWindow(NULL), fPopUpsWindow(NULL),
+      fScreenshotThread(-1), fScreenshotStatus(B_OK)
 {
 }
 
@@ -54,6 +59,9 @@ void GalleryApp::ReadyToRun()
 	fFormWindow->Show();
 	fModelsWindow = new GalleryModelsWindow(fTakeScreenshots);
 	fModelsWindow->Show();
+	// Bound to the models window's list model, as its manager is.
+	fPopUpsWindow = new GalleryPopUpsWindow(fModelsWindow->ColoursModel(), fTakeScreenshots);
+	fPopUpsWindow->Show();
 
 	if (!fTakeScreenshots)
 		return;
@@ -82,6 +90,9 @@ void GalleryApp::MessageReceived(BMessage* message)
 	case kCmdShowModels:
 		_ShowWindow(kModelsWindowId);
 		break;
+	case kCmdShowPopUps:
+		_ShowWindow(kPopUpsWindowId);
+		break;
 	default:
 		BApplication::MessageReceived(message);
 	}
@@ -100,6 +111,8 @@ void GalleryApp::_ShowWindow(int32 uniqueId)
 		window = new GalleryFormWindow(false);
 	else if (uniqueId == kModelsWindowId)
 		window = new GalleryModelsWindow(false);
+	else if (uniqueId == kPopUpsWindowId)
+		window = new GalleryPopUpsWindow(_ColoursModel(), false);
 	if (window != NULL)
 		window->Show();
 }
@@ -164,11 +177,25 @@ status_t GalleryApp::_TakeScreenshots()
 	    {fProportionsWindow, "lumo-gallery-proportions.png", NULL},
 	    {fTabsWindow, "lumo-gallery-tabs.png", NULL},
 	    {fFormWindow, "lumo-gallery-form.png", NULL},
+	    {fPopUpsWindow, "lumo-gallery-popups.png", NULL},
 	};
 	status_t status = TakeScreenshots(windows, folder);
 	status_t modelsStatus = _TakeModelsScreenshots();
 	if (status == B_OK)
 		status = modelsStatus;
+
+	// The pop-ups' menus open, then a choice in each: the window shows them.
+	std::vector<MenuScreenshotRequest> menus = {
+	    {fPopUpsWindow->EntryPup(), "lumo-gallery-popups-model-menu.png", "Coral"},
+	    {fPopUpsWindow->ThemePup(), "lumo-gallery-popups-theme-menu.png", "Dark"},
+	    {fPopUpsWindow->StatesPup(), "lumo-gallery-popups-states-menu.png", "Release checklist"},
+	};
+	status_t menuStatus = TakeMenuScreenshots(menus, folder);
+	if (status == B_OK)
+		status = menuStatus;
+	menuStatus = TakeScreenshots({{fPopUpsWindow, "lumo-gallery-popups-chosen.png", NULL}}, folder);
+	if (status == B_OK)
+		status = menuStatus;
 
 	// Each alert is opened through the main window's File menu command.
 	std::vector<AlertScreenshotRequest> alerts = {
@@ -196,4 +223,18 @@ status_t GalleryApp::_TakeScreenshots()
 			status = B_ERROR;
 	}
 	return status;
+}
+
+// The models window owns the list model; a pop-ups window opened later
+// finds it through the open models window (none: the pop-up stays empty).
+BMessenger GalleryApp::_ColoursModel()
+{
+	BMessenger model;
+	LumoWindow* window = LumoWindow::ShowUnique(kModelsWindowId, false);
+	if (window != NULL && window->Lock()) {
+		if (GalleryModelsWindow* models = dynamic_cast<GalleryModelsWindow*>(window))
+			model = models->ColoursModel();
+		window->Unlock();
+	}
+	return model;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <Application.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <String.h>
 
 class GalleryFormWindow;
 class GalleryMainWindow;
 class GalleryModelsWindow;
+class GalleryPopUpsWindow;
 class GalleryProportionsWindow;
 class GalleryTabsWindow;
 
@@ -34,6 +36,7 @@ private:
 	status_t _TakeModelsScreenshots();
 	// Brings the window with this id to the front, opening it when closed.
 	void _ShowWindow(int32 uniqueId);
+	BMessenger _ColoursModel();
 
 	BString fScreenshotFolder;
 	bool fTakeScreenshots;
@@ -44,6 +47,7 @@ private:
 	GalleryTabsWindow* fTabsWindow;
 	GalleryFormWindow* fFormWindow;
 	GalleryModelsWindow* fModelsWindow;
+	GalleryPopUpsWindow* fPopUpsWindow;
 	thread_id fScreenshotThread;
 	status_t fScreenshotStatus;
 };

@@ -99,6 +99,7 @@ void GalleryMainWindow::_BuildMenus()
 	MenuAddEntry("Proportions window", kCmdShowProportions, 'P');
 	MenuAddEntry("Tabs window", kCmdShowTabs, 'T');
 	MenuAddEntry("Form window", kCmdShowForm, 'F');
+	MenuAddEntry("Pop-ups window", kCmdShowPopUps, 'U');
 	MenuAddEntry("Models window", kCmdShowModels, 'M');
 	MenuBegin("Status line", 0, 0);
 	MenuAddEntry("Lock", kCmdLockStatus, 0);
@@ -241,6 +242,7 @@ void GalleryMainWindow::MessageReceived(BMessage* message)
 	case kCmdShowProportions:
 	case kCmdShowTabs:
 	case kCmdShowForm:
+	case kCmdShowPopUps:
 	case kCmdShowModels:
 		be_app->PostMessage(message->what);
 		break;

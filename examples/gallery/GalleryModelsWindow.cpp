@@ -126,6 +126,11 @@ GalleryModelsWindow::~GalleryModelsWindow()
 	}
 }
 
+BMessenger GalleryModelsWindow::ColoursModel() const
+{
+	return BMessenger(fColours, fModelLooper);
+}
+
 LumoBox* GalleryModelsWindow::_BuildContent()
 {
 	LumoBox* root = new LumoBox();

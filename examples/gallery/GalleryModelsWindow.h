@@ -1,6 +1,7 @@
 #pragma once
 
 #include <LumoWindow.h>
+#include <Messenger.h>
 #include <String.h>
 
 class BButton;
@@ -25,6 +26,8 @@ public:
 	// colour manager's "Add" button (which opens its Requester).
 	void ShowFirstEntries();
 	void PressAdd();
+	// The colour list model, for other views bound to it.
+	BMessenger ColoursModel() const;
 
 private:
 	LumoBox* _BuildContent();

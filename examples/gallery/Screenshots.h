@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class BMenuField;
 class BView;
 class BWindow;
 
@@ -32,6 +33,15 @@ struct AlertScreenshotRequest
 	uint32 answerKey;
 };
 
+// A menu field's menu to open and capture; then the item labelled choose
+// is chosen, or the menu is closed when choose is empty.
+struct MenuScreenshotRequest
+{
+	BMenuField* field;
+	std::string fileName;
+	std::string choose;
+};
+
 // True when no screen shows the windows (the platform runs headless): the
 // gallery then takes its screenshots, since nobody could see it otherwise.
 bool NoScreenShowsWindows();
@@ -51,3 +61,9 @@ status_t TakeScreenshots(const std::vector<ScreenshotRequest>& requests, const c
 // The same calling rules as for TakeScreenshots().
 status_t TakeAlertScreenshots(const std::vector<AlertScreenshotRequest>& requests,
                               const char* folder);
+
+// Opens, captures and closes (or chooses from) each menu in turn. B_OK when
+// every menu opened, was written and had the item to choose. The same
+// calling rules as for TakeScreenshots().
+status_t TakeMenuScreenshots(const std::vector<MenuScreenshotRequest>& requests,
+                             const char* folder);
