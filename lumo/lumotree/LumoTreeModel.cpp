@@ -66,6 +66,10 @@ void LumoTreeModel::InsertChildNodeAfter(LumoTreeNode* node, LumoTreeNode* paren
 	if (node == NULL)
 		return;
 	(parent != NULL ? parent : &fRoot)->AddChildBeside(node, after);
+	// Refused (the assertion was answered): the node is ours to free, unless
+	// it still belongs to a sibling list elsewhere.
+	if (node->Parent() == NULL && node->NextSibling() == NULL)
+		delete node;
 }
 
 void LumoTreeModel::SetValueAt(const BMessage* cells, LumoMessageTreeNode* node)
@@ -297,9 +301,12 @@ void LumoTreeModelServer::InsertChildNodeAfter(LumoTreeNode* node, LumoTreeNode*
 {
 	if (node == NULL)
 		return;
+	// A refused insertion (a sibling of another parent) changes nothing to
+	// announce, and may free the node.
+	LumoTreeNode* into = parent != NULL ? parent : GetRoot();
+	bool linked = node->NextSibling() == NULL && (after == NULL || after->Parent() == into);
 	LumoTreeModel::InsertChildNodeAfter(node, parent, after);
-	// Refused (a sibling of another parent): nothing changed to announce.
-	if (node->Parent() == NULL)
+	if (!linked)
 		return;
 	BMessage script;
 	if (parent != NULL)

@@ -649,6 +649,31 @@ TEST_F(ServerTest, EveryOperationIsBroadcast)
 	EXPECT_EQ(FlatBytes(entry), FlatBytes(cells));
 }
 
+// A direct insertion after a node of another parent is a programming error:
+// reported, refused, and not broadcast.
+TEST_F(ServerTest, InsertionAfterAStrangerIsRefused)
+{
+#ifdef NDEBUG
+	GTEST_SKIP() << "assertions are compiled out";
+#endif
+	LumoTreeModelServer* server = Serve(NULL);
+	BMessage archive = SampleArchive();
+	Direct([&](LumoTreeModelServer* s) { s->SetRootAs(&archive); });
+	Watcher* watcher = Watch();
+	watcher->Notices();
+	DebuggerReports reports;
+	Direct([&](LumoTreeModelServer* s) {
+		LumoTreeNode* a0 = s->GetRoot()->FirstChild()->FirstChild();
+		s->InsertChildNodeAfter(new LumoMessageTreeNode(Cells("N")), NULL, a0);
+	});
+	ASSERT_TRUE(WaitForIdle());
+	ASSERT_EQ(DebuggerReports::sReports.size(), 1u);
+	EXPECT_NE(DebuggerReports::sReports[0].find("beside_this_one->Parent() == this"),
+	          std::string::npos);
+	EXPECT_TRUE(watcher->Notices().empty());
+	EXPECT_EQ(Dump(server->GetRoot()), "A(A0,A1),B(B0),C");
+}
+
 TEST_F(ServerTest, ScriptMessagesAreAppliedAndBroadcastAgain)
 {
 	LumoTreeModelServer* server = Serve(NULL);
