@@ -8,6 +8,8 @@ class GalleryFormWindow;
 class GalleryMainWindow;
 class GalleryProportionsWindow;
 class GalleryTabsWindow;
+class GalleryTree;
+class GalleryTreeWindow;
 
 // Builds the gallery's windows when it is ready to run. In screenshot mode
 // a helper thread captures every window into the folder given, opens,
@@ -41,6 +43,10 @@ private:
 	GalleryProportionsWindow* fProportionsWindow;
 	GalleryTabsWindow* fTabsWindow;
 	GalleryFormWindow* fFormWindow;
+	// The served tree and the window that watches it; the editor window is
+	// found by its unique id.
+	GalleryTree* fTree;
+	GalleryTreeWindow* fTreeWindow;
 	thread_id fScreenshotThread;
 	status_t fScreenshotStatus;
 };

@@ -34,7 +34,11 @@ enum
 	kCmdFormRestore = 'GFrs',
 	kCmdFormReset = 'GFrt',
 	kCmdFormTheme = 'GFth',
-	kCmdFormColour = 'GFcl'
+	kCmdFormColour = 'GFcl',
+	kCmdShowTreeEditor = 'GTed',
+	kCmdShowTreeWatcher = 'GTwa',
+	kCmdTreeSelected = 'GTse',
+	kCmdTreeInvoked = 'GTin'
 };
 
 // Unique ids of the gallery's windows; all keep their frames in one file.
@@ -42,6 +46,10 @@ const int32 kMainWindowId = 'GALm';
 const int32 kProportionsWindowId = 'GALp';
 const int32 kTabsWindowId = 'GALt';
 const int32 kFormWindowId = 'GALf';
+const int32 kTreeEditorWindowId = 'GALe';
+const int32 kTreeWatcherWindowId = 'GALw';
 constexpr const char* kGallerySettingsName = "lumo-gallery";
 // The form window's values, in the same settings directory.
 constexpr const char* kFormStateName = "lumo-gallery-form";
+// The served tree of the tree windows, in the same settings directory.
+constexpr const char* kTreeFileName = "lumo-gallery-tree";

@@ -99,6 +99,8 @@ void GalleryMainWindow::_BuildMenus()
 	MenuAddEntry("Proportions window", kCmdShowProportions, 'P');
 	MenuAddEntry("Tabs window", kCmdShowTabs, 'T');
 	MenuAddEntry("Form window", kCmdShowForm, 'F');
+	MenuAddEntry("Tree editor", kCmdShowTreeEditor, 'E');
+	MenuAddEntry("Tree watcher", kCmdShowTreeWatcher, 'W');
 	MenuBegin("Status line", 0, 0);
 	MenuAddEntry("Lock", kCmdLockStatus, 0);
 	MenuAddEntry("Unlock", kCmdUnlockStatus, 0);
@@ -240,6 +242,8 @@ void GalleryMainWindow::MessageReceived(BMessage* message)
 	case kCmdShowProportions:
 	case kCmdShowTabs:
 	case kCmdShowForm:
+	case kCmdShowTreeEditor:
+	case kCmdShowTreeWatcher:
 		be_app->PostMessage(message->what);
 		break;
 	case kCmdLockStatus:

@@ -139,7 +139,7 @@ void LumoTreeView::NoticeReceived(int32 what, BMessage* notice)
 		model->ApplyIncomingScript(what, notice, &added);
 		if (added == NULL)
 			break;
-		fInnerView->shapeChanged();
+		fInnerView->nodeAdded(added);
 		updateScrollBar();
 		// A row below the visible area only changes the scroll bar.
 		if (fInnerView->Bounds().bottom >= fInnerView->BrectAtNode(added).top)
@@ -330,6 +330,7 @@ public:
 	{
 		const LumoTreeNode* firstChild = NULL;
 		int32 kidsCount = -1;
+		int32 count = 0;
 		std::vector<const LumoTreeNode*> children;
 		// rowsBefore[i]: rows of the children before child i (their own and
 		// their descendants').
@@ -356,6 +357,7 @@ public:
 		     child = child->NextSibling()) {
 			count++;
 		}
+		list.count = count;
 		if (count < kIndexedLength)
 			return NULL;
 		list.children.reserve(count);
@@ -370,6 +372,57 @@ public:
 			rows += child->DisplayedKidsCount() + 1;
 		}
 		return &list;
+	}
+
+	// `node` (with its subtree) was just linked in, nothing was unlinked:
+	// the lists on its path learn it in place of a rebuild, which for a long
+	// list costs a walk along all of it. A list that was already stale, or
+	// one the node does not simply extend at its end, is dropped and rebuilt
+	// when next asked for.
+	void NodeAdded(const LumoTreeNode* node)
+	{
+		const int32 delta = node->DisplayedKidsCount() + 1;
+		const LumoTreeNode* child = node;
+		for (const LumoTreeNode* parent = node->Parent(); parent != NULL;
+		     child = parent, parent = parent->Parent()) {
+			auto found = fLists.find(parent);
+			if (found == fLists.end())
+				continue;
+			Siblings& list = found->second;
+			const bool wasCurrent = list.kidsCount + delta == parent->DisplayedKidsCount() &&
+			                        (list.firstChild == parent->FirstChild() || child != node);
+			if (!wasCurrent) {
+				fLists.erase(found);
+				continue;
+			}
+			list.kidsCount += delta;
+			if (list.children.empty()) {
+				// A short list: it is walked, and only its first child and
+				// count are kept. Long enough now, it is indexed when asked.
+				if (child == node && ++list.count >= kIndexedLength)
+					fLists.erase(found);
+				continue;
+			}
+			if (child == node) {
+				if (node->NextSibling() != NULL) {
+					fLists.erase(found);
+					continue;
+				}
+				const LumoTreeNode* last = list.children.back();
+				list.position[node] = int32(list.children.size());
+				list.rowsBefore.push_back(list.rowsBefore.back() + last->DisplayedKidsCount() + 1);
+				list.children.push_back(node);
+				list.count++;
+				continue;
+			}
+			auto at = list.position.find(child);
+			if (at == list.position.end()) {
+				fLists.erase(found);
+				continue;
+			}
+			for (size_t i = size_t(at->second) + 1; i < list.rowsBefore.size(); i++)
+				list.rowsBefore[i] += delta;
+		}
 	}
 
 	void Clear() { fLists.clear(); }
@@ -422,6 +475,11 @@ void LumoInnerTreeView::MakeColumnsListEmpty()
 void LumoInnerTreeView::shapeChanged()
 {
 	fRowIndex->Clear();
+}
+
+void LumoInnerTreeView::nodeAdded(const LumoTreeNode* node)
+{
+	fRowIndex->NodeAdded(node);
 }
 
 LumoTreeView* LumoInnerTreeView::treeView() const

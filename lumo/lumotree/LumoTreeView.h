@@ -111,6 +111,8 @@ public:
 	LumoTreeView* treeView() const;
 	// The tree's shape changed: what was learned about it is forgotten.
 	void shapeChanged();
+	// `node` was linked into the tree and nothing left it.
+	void nodeAdded(const LumoTreeNode* node);
 	LumoTreeNode* lastChildOf(const LumoTreeNode* parent) const;
 	// Scrolls to (0, y), kept inside the scroll bar's range.
 	void scrollToY(float y);

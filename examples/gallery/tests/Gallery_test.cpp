@@ -32,6 +32,7 @@ const char* const kPictures[] = {
     "lumo-gallery-tabs.png",          "lumo-gallery-form.png",
     "lumo-gallery-alert-ok.png",      "lumo-gallery-alert-warning.png",
     "lumo-gallery-alert-confirm.png", "lumo-gallery-alert-askstring.png",
+    "lumo-gallery-tree-editor.png",   "lumo-gallery-tree-watcher.png",
 };
 
 // The exit status, or -1 when the program did not end normally in time.
