@@ -330,6 +330,29 @@ void CellChangeEndToEnd(benchmark::State& state)
 	}
 }
 
+// A new row at the end of the top level (flat) or of the first node's
+// children (deep), from the server to the watching window's redraw.
+void AppendEndToEnd(benchmark::State& state)
+{
+	const int32 rows = int32(state.range(1));
+	const Shape shape = Shape(state.range(0));
+	EndToEnd bench(shape, rows);
+	bench.Watch();
+	BMessenger server(bench.server, bench.looper);
+	BMessenger relay(bench.relay, bench.looper);
+	int32 i = rows;
+	for (auto _ : state) {
+		BMessage script('ckT2');
+		if (shape == kDeep)
+			script.AddInt32("indices_array", 0);
+		BMessage cells = CellsFor(++i);
+		script.AddMessage("entry", &cells);
+		server.SendMessage(&script);
+		relay.SendMessage(kRelay);
+		bench.window->WaitForPings(++bench.pings);
+	}
+}
+
 void FirstWholeTree(benchmark::State& state)
 {
 	const int32 rows = int32(state.range(1));
@@ -350,6 +373,7 @@ void Shapes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(CellChangeEndToEnd)->Apply(Shapes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(AppendEndToEnd)->Apply(Shapes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(FirstWholeTree)->Apply(Shapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

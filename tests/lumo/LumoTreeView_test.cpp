@@ -740,6 +740,23 @@ TEST_F(TreeViewTest, RowsOfLongSiblingListsStayRightThroughChanges)
 	check("after a subtree was removed");
 	fServer->Send(Script('ckT5', {10}));
 	check("after a leaf was removed");
+	fServer->Send(Script('ckT2', {}, &cells));
+	check("after a row was appended at the top level");
+	BMessage middle = Script('ckT3', {}, &cells);
+	middle.AddInt32("indices_of_sibling", 5);
+	fServer->Send(middle);
+	check("after a row was inserted in the middle");
+	// A short list that grows long enough to be indexed, row by row.
+	for (int32 i = 0; i < 70; i++) {
+		BMessage append = Script('ckT2', {7}, &cells);
+		fServer->Messenger().SendMessage(&append);
+		if (i % 10 == 0) {
+			WaitForIdle();
+			check("while a short list grows");
+		}
+	}
+	WaitForIdle();
+	check("after a short list grew long");
 	// Up from a node with a previous sibling in a long list, down into a
 	// subtree.
 	{
