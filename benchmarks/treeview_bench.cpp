@@ -353,6 +353,39 @@ void AppendEndToEnd(benchmark::State& state)
 	}
 }
 
+// Removing a leaf: a row appended (untimed) at the end of the top level
+// (flat) or of the first node's children (deep), then removed through the
+// server, up to the watching window's redraw.
+void RemoveEndToEnd(benchmark::State& state)
+{
+	const int32 rows = int32(state.range(1));
+	const Shape shape = Shape(state.range(0));
+	EndToEnd bench(shape, rows);
+	bench.Watch();
+	BMessenger server(bench.server, bench.looper);
+	BMessenger relay(bench.relay, bench.looper);
+	for (auto _ : state) {
+		state.PauseTiming();
+		BMessage append('ckT2');
+		if (shape == kDeep)
+			append.AddInt32("indices_array", 0);
+		BMessage cells = CellsFor(0);
+		append.AddMessage("entry", &cells);
+		server.SendMessage(&append);
+		relay.SendMessage(kRelay);
+		bench.window->WaitForPings(++bench.pings);
+		state.ResumeTiming();
+
+		BMessage remove('ckT5');
+		if (shape == kDeep)
+			remove.AddInt32("indices_array", 0);
+		remove.AddInt32("indices_array", shape == kDeep ? 10 : rows);
+		server.SendMessage(&remove);
+		relay.SendMessage(kRelay);
+		bench.window->WaitForPings(++bench.pings);
+	}
+}
+
 void FirstWholeTree(benchmark::State& state)
 {
 	const int32 rows = int32(state.range(1));
@@ -374,6 +407,7 @@ void Shapes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(CellChangeEndToEnd)->Apply(Shapes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(AppendEndToEnd)->Apply(Shapes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(RemoveEndToEnd)->Apply(Shapes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(FirstWholeTree)->Apply(Shapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -154,15 +154,33 @@ void LumoTreeView::NoticeReceived(int32 what, BMessage* notice)
 		break;
 	}
 	case kSetRoot:
-	case kDestroyLeaf:
-	case kDestroySubTree:
-		// The selected node may be among those destroyed.
 		Select(NULL);
 		model->ApplyIncomingScript(what, notice, NULL);
 		fInnerView->shapeChanged();
 		updateScrollBar();
 		fInnerView->Invalidate();
 		break;
+	case kDestroyLeaf:
+	case kDestroySubTree: {
+		// The selected node may be among those destroyed.
+		Select(NULL);
+		// The replica refuses what the server refused, so whether the node
+		// goes is known before it goes: the view forgets it while it can
+		// still look at it.
+		LumoTreeNode* doomed = model->FindNodeWithPath(notice, "indices_array");
+		const bool removes = doomed != NULL && doomed->Parent() != NULL &&
+		                     (what == kDestroySubTree || doomed->FirstChild() == NULL);
+		const int32 rowsBefore = model->GetRoot()->DisplayedKidsCount();
+		const int32 removed = removes ? doomed->DisplayedKidsCount() + 1 : 0;
+		if (removes)
+			fInnerView->nodeRemoving(doomed);
+		model->ApplyIncomingScript(what, notice, NULL);
+		if (model->GetRoot()->DisplayedKidsCount() != rowsBefore - removed)
+			fInnerView->shapeChanged();
+		updateScrollBar();
+		fInnerView->Invalidate();
+		break;
+	}
 	default:
 		LumoBox::NoticeReceived(what, notice);
 	}
@@ -321,8 +339,10 @@ void LumoTreeView::_EnsureTarget()
 // What the inner view learned about long sibling lists: the children in
 // order, the number of rows before each and each child's position, so that
 // rows are found by binary search instead of a walk along the siblings.
-// Short lists are walked. Forgotten whenever the tree's shape changes; a
-// list whose parent no longer matches what was recorded is rebuilt.
+// Short lists are walked. The lists on the path of an added or removed
+// node are brought up to date in place; all is forgotten when the whole
+// tree is replaced, and a list whose parent no longer matches what was
+// recorded is rebuilt.
 class LumoInnerTreeView::RowIndex
 {
 public:
@@ -331,6 +351,8 @@ public:
 		const LumoTreeNode* firstChild = NULL;
 		int32 kidsCount = -1;
 		int32 count = 0;
+		// Children removed since the list was built: NULL in `children`.
+		int32 gaps = 0;
 		std::vector<const LumoTreeNode*> children;
 		// rowsBefore[i]: rows of the children before child i (their own and
 		// their descendants').
@@ -340,6 +362,8 @@ public:
 
 	// Lists shorter than this are walked.
 	static const int32 kIndexedLength = 64;
+	// Removed subtrees up to this many descendants leave the rest known.
+	static const int32 kWalkedSubtree = 4096;
 
 	// NULL for a short list.
 	const Siblings* SiblingsOf(const LumoTreeNode* parent)
@@ -409,8 +433,9 @@ public:
 					continue;
 				}
 				const LumoTreeNode* last = list.children.back();
+				const int32 lastRows = last != NULL ? last->DisplayedKidsCount() + 1 : 0;
 				list.position[node] = int32(list.children.size());
-				list.rowsBefore.push_back(list.rowsBefore.back() + last->DisplayedKidsCount() + 1);
+				list.rowsBefore.push_back(list.rowsBefore.back() + lastRows);
 				list.children.push_back(node);
 				list.count++;
 				continue;
@@ -422,6 +447,65 @@ public:
 			}
 			for (size_t i = size_t(at->second) + 1; i < list.rowsBefore.size(); i++)
 				list.rowsBefore[i] += delta;
+		}
+	}
+
+	// `node` is about to be unlinked and destroyed with its subtree. Its
+	// place in its parent's list becomes a gap of no rows (NULL), which
+	// binary searches pass over, so that no position has to move; a list
+	// that is half gaps is dropped and rebuilt when next asked for.
+	void NodeRemoving(const LumoTreeNode* node)
+	{
+		// The lists of the nodes that go: their keys could come back as new
+		// nodes' addresses. A big subtree costs a walk as long as its
+		// destruction; past that, forgetting everything is cheaper.
+		const int32 descendants = node->DisplayedKidsCount();
+		if (descendants > kWalkedSubtree) {
+			Clear();
+			return;
+		}
+		fLists.erase(node);
+		const LumoTreeNode* walk = node;
+		for (int32 i = 0; i < descendants && walk != NULL; i++) {
+			walk = walk->DfsNextNode();
+			fLists.erase(walk);
+		}
+
+		const int32 delta = descendants + 1;
+		const LumoTreeNode* child = node;
+		for (const LumoTreeNode* parent = node->Parent(); parent != NULL;
+		     child = parent, parent = parent->Parent()) {
+			auto found = fLists.find(parent);
+			if (found == fLists.end())
+				continue;
+			Siblings& list = found->second;
+			if (list.kidsCount != parent->DisplayedKidsCount() ||
+			    list.firstChild != parent->FirstChild()) {
+				fLists.erase(found);
+				continue;
+			}
+			list.kidsCount -= delta;
+			if (child == node) {
+				if (list.firstChild == node)
+					list.firstChild = node->NextSibling();
+				list.count--;
+			}
+			if (list.children.empty())
+				continue;
+			auto at = list.position.find(child);
+			if (at == list.position.end()) {
+				fLists.erase(found);
+				continue;
+			}
+			const size_t place = size_t(at->second);
+			for (size_t i = place + 1; i < list.rowsBefore.size(); i++)
+				list.rowsBefore[i] -= delta;
+			if (child == node) {
+				list.position.erase(at);
+				list.children[place] = NULL;
+				if (++list.gaps * 2 > int32(list.children.size()))
+					fLists.erase(found);
+			}
 		}
 	}
 
@@ -482,6 +566,11 @@ void LumoInnerTreeView::nodeAdded(const LumoTreeNode* node)
 	fRowIndex->NodeAdded(node);
 }
 
+void LumoInnerTreeView::nodeRemoving(const LumoTreeNode* node)
+{
+	fRowIndex->NodeRemoving(node);
+}
+
 LumoTreeView* LumoInnerTreeView::treeView() const
 {
 	BView* scrollView = Parent();
@@ -533,6 +622,8 @@ LumoTreeNode* LumoInnerTreeView::nodeAtPoint(BPoint point) const
 			auto after =
 			    std::upper_bound(list->rowsBefore.begin(), list->rowsBefore.end(), row - index);
 			int32 i = int32(after - list->rowsBefore.begin()) - 1;
+			// A gap has no rows, so the last entry at or above the row is
+			// a node.
 			walk = list->children[i];
 			index += list->rowsBefore[i];
 		} else {
@@ -706,8 +797,13 @@ void LumoInnerTreeView::scrollToY(float y)
 
 LumoTreeNode* LumoInnerTreeView::lastChildOf(const LumoTreeNode* parent) const
 {
-	if (const RowIndex::Siblings* list = fRowIndex->SiblingsOf(parent))
-		return const_cast<LumoTreeNode*>(list->children.back());
+	if (const RowIndex::Siblings* list = fRowIndex->SiblingsOf(parent)) {
+		for (auto last = list->children.rbegin(); last != list->children.rend(); ++last) {
+			if (*last != NULL)
+				return const_cast<LumoTreeNode*>(*last);
+		}
+		return NULL;
+	}
 	LumoTreeNode* child = const_cast<LumoTreeNode*>(parent->FirstChild());
 	while (child != NULL && child->NextSibling() != NULL)
 		child = child->NextSibling();
@@ -724,8 +820,10 @@ LumoTreeNode* LumoInnerTreeView::previousNode(const LumoTreeNode* node) const
 	LumoTreeNode* previous = NULL;
 	if (const RowIndex::Siblings* list = fRowIndex->SiblingsOf(parent)) {
 		auto found = list->position.find(node);
-		if (found != list->position.end() && found->second > 0)
-			previous = const_cast<LumoTreeNode*>(list->children[found->second - 1]);
+		for (int32 i = found != list->position.end() ? found->second - 1 : -1;
+		     i >= 0 && previous == NULL; i--) {
+			previous = const_cast<LumoTreeNode*>(list->children[i]);
+		}
 	} else {
 		for (LumoTreeNode* child = parent->FirstChild(); child != NULL && child != node;
 		     child = child->NextSibling()) {

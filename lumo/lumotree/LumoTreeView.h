@@ -113,6 +113,8 @@ public:
 	void shapeChanged();
 	// `node` was linked into the tree and nothing left it.
 	void nodeAdded(const LumoTreeNode* node);
+	// `node` is about to leave the tree with its subtree.
+	void nodeRemoving(const LumoTreeNode* node);
 	LumoTreeNode* lastChildOf(const LumoTreeNode* parent) const;
 	// Scrolls to (0, y), kept inside the scroll bar's range.
 	void scrollToY(float y);

@@ -757,6 +757,7 @@ TEST_F(TreeViewTest, RowsOfLongSiblingListsStayRightThroughChanges)
 	}
 	WaitForIdle();
 	check("after a short list grew long");
+
 	// Up from a node with a previous sibling in a long list, down into a
 	// subtree.
 	{
@@ -778,6 +779,61 @@ TEST_F(TreeViewTest, RowsOfLongSiblingListsStayRightThroughChanges)
 	TypeKey(fWindow, B_DOWN_ARROW);
 	WaitForIdle();
 	EXPECT_EQ(Selected(), "50.0");
+
+	// Removals leave gaps in the long list: the first, the last, one in the
+	// middle, a subtree, then so many that the list is rebuilt.
+	struct Removal
+	{
+		const char* when;
+		uint32 code;
+		int32 index;
+	};
+	const Removal removals[] = {
+	    {"after the first row went", 'ckT5', 0},
+	    {"after the last row went", 'ckT5', 150},
+	    {"after a row in the middle went", 'ckT5', 40},
+	    {"after a row next to a gap went", 'ckT5', 40},
+	    {"after a subtree went", 'ckT6', 7},
+	    {"after a refused removal", 'ckT5', 45},
+	};
+	for (const Removal& removal : removals) {
+		fServer->Send(Script(removal.code, {removal.index}));
+		check(removal.when);
+	}
+	// Up from the node after a gap, and from no selection with the list's
+	// last entry gone.
+	{
+		BAutolock lock(fWindow);
+		fInner->MakeFocus(true);
+		fView->Select(fInner->nodeAtPoint(BPoint(0, 14 * 39)));
+	}
+	const std::string before = [&] {
+		BAutolock lock(fWindow);
+		return NameOf(fInner->nodeAtPoint(BPoint(0, 14 * 38)));
+	}();
+	TypeKey(fWindow, B_UP_ARROW);
+	EXPECT_EQ(Selected(), before);
+	{
+		BAutolock lock(fWindow);
+		fView->Select(NULL);
+	}
+	const std::string last = [&] {
+		BAutolock lock(fWindow);
+		return NameOf(fInner->nodeAtPoint(
+		    BPoint(0, 14 * (fView->Model()->GetRoot()->DisplayedKidsCount() - 1))));
+	}();
+	TypeKey(fWindow, B_UP_ARROW);
+	EXPECT_EQ(Selected(), last);
+	for (int32 i = 0; i < 90; i++) {
+		BMessage remove = Script('ckT5', {int32(i % 3)});
+		fServer->Messenger().SendMessage(&remove);
+		if (i % 15 == 0) {
+			WaitForIdle();
+			check("while rows go");
+		}
+	}
+	WaitForIdle();
+	check("after most rows went");
 }
 
 } // namespace
