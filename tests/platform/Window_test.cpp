@@ -419,6 +419,8 @@ TEST(Screen, HeadlessScreenIsTheDefaultSize)
 // variable is set.
 TEST(ScreenDeathTest, SizeComesFromTheEnvironment)
 {
+	if (!platform::testing::IsHeadless())
+		GTEST_SKIP() << "the size of a real screen is the server's";
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	const struct
 	{

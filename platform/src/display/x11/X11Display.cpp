@@ -177,7 +177,7 @@ struct X11Display::Surface
 };
 
 X11Display::X11Display()
-    : fConnection(NULL), fScreen(NULL), fUtility(0), fCursor(0), fGc(0), fUseShm(false),
+    : fConnection(NULL), fScreen(NULL), fUtility(0), fCursor(0), fGc(0), fShmWorks(false),
       fMaxPutBytes(0), fHasWindowManager(false), fCommandIsControl(false), fAtoms(), fNextId(1),
       fInjectedPointer(0), fNextTicket(1), fStopping(false), fQueued(0), fPointerWindow(0),
       fLastPressButton(0), fLastPressX(0), fLastPressY(0), fLastPressTime(0), fClicks(0),
@@ -297,15 +297,12 @@ bool X11Display::_Connect(const char* displayName)
 		free(check);
 	}
 
-	// Shared memory only when the server has it and the environment allows;
-	// an attach that fails later also turns it off.
-	const char* noShm = getenv("LUMO_X11_NO_SHM");
-	if (noShm == NULL || strcmp(noShm, "1") != 0) {
-		xcb_shm_query_version_reply_t* version =
-		    xcb_shm_query_version_reply(fConnection, xcb_shm_query_version(fConnection), NULL);
-		fUseShm = version != NULL;
-		free(version);
-	}
+	// Shared memory when the server has it; an attach that fails later
+	// turns it off.
+	xcb_shm_query_version_reply_t* version =
+	    xcb_shm_query_version_reply(fConnection, xcb_shm_query_version(fConnection), NULL);
+	fShmWorks = version != NULL;
+	free(version);
 	fMaxPutBytes = size_t(xcb_get_maximum_request_length(fConnection)) * 4 - 64;
 
 	fGc = xcb_generate_id(fConnection);
@@ -393,10 +390,19 @@ std::shared_ptr<X11Display::Surface> X11Display::_FindWindow(xcb_window_t window
 	return surface != fSurfaces.end() ? surface->second : NULL;
 }
 
-uint32 X11Display::WindowOf(surface_id id) const
+uint32 X11Display::NativeWindow(surface_id id) const
 {
 	std::shared_ptr<Surface> surface = _Find(id);
 	return surface != NULL ? surface->window : 0;
+}
+
+bool X11Display::UsesSharedMemory(surface_id id) const
+{
+	std::shared_ptr<Surface> surface = _Find(id);
+	if (surface == NULL)
+		return false;
+	std::lock_guard<std::mutex> lock(surface->pixelLock);
+	return surface->shmId >= 0;
 }
 
 // #pragma mark - Surfaces
@@ -612,7 +618,7 @@ void X11Display::_ApplyStyle(Surface* surface)
 	} else {
 		xcb_delete_property(fConnection, surface->window, fAtoms.netWmState);
 	}
-	xcb_window_t owner = style.transientFor != 0 ? WindowOf(style.transientFor) : 0;
+	xcb_window_t owner = style.transientFor != 0 ? NativeWindow(style.transientFor) : 0;
 	if (owner != 0) {
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, surface->window,
 		                    fAtoms.wmTransientFor, XCB_ATOM_WINDOW, 32, 1, &owner);
@@ -737,7 +743,10 @@ bool X11Display::_MakeStore(Surface* surface, int32 width, int32 height)
 {
 	_FreeStore(surface);
 	size_t bytes = size_t(width) * size_t(height) * 4;
-	if (fUseShm) {
+	// Read for each new store, so that LUMO_X11_NO_SHM=1 also applies to
+	// windows made after it was set.
+	const char* noShm = getenv("LUMO_X11_NO_SHM");
+	if (fShmWorks && (noShm == NULL || strcmp(noShm, "1") != 0)) {
 		int shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
 		void* address = shmId >= 0 ? shmat(shmId, NULL, 0) : (void*)-1;
 		bool attached = false;
@@ -761,7 +770,7 @@ bool X11Display::_MakeStore(Surface* surface, int32 width, int32 height)
 			shmctl(shmId, IPC_RMID, NULL);
 		if (!attached) {
 			// Another machine or another IPC namespace: plain puts from now on.
-			fUseShm = false;
+			fShmWorks = false;
 		}
 	}
 	if (surface->pixels == NULL) {

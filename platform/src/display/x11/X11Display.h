@@ -20,6 +20,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -63,10 +64,8 @@ public:
 	virtual bool IsSurfaceVisible(surface_id surface) const;
 	virtual void Sync();
 
-	// The X window showing the surface; 0 if there is no such surface.
-	uint32 WindowOf(surface_id surface) const;
-	// Whether presents go through shared memory.
-	bool UsesSharedMemory() const { return fUseShm; }
+	virtual uint32 NativeWindow(surface_id surface) const;
+	virtual bool UsesSharedMemory(surface_id surface) const;
 
 private:
 	struct Surface;
@@ -116,7 +115,8 @@ private:
 	xcb_cursor_t fCursor;
 	xcb_gcontext_t fGc;
 	BRect fScreenFrame;
-	bool fUseShm;
+	// The server has MIT-SHM and no attach has failed yet.
+	std::atomic<bool> fShmWorks;
 	size_t fMaxPutBytes;
 	bool fHasWindowManager;
 	bool fCommandIsControl;
