@@ -1,8 +1,7 @@
 // Without DejaVu Sans the platform draws with fontconfig's best sans-serif
-// match and says once what to install; without any font it stops.
-//
-// Fonts are chosen once per process, so each case runs in a child process
-// of its own with a fontconfig configuration that offers only some fonts.
+// match and says once what to install (Font_test.cpp has the case without
+// any font). Fonts are chosen once per process, so the case runs in a child
+// process with a fontconfig configuration that offers one font only.
 
 #include <Application.h>
 #include <Font.h>
@@ -82,16 +81,4 @@ TEST(FontFallbackDeathTest, MissingSystemFamilyFallsBackWithOneWarning)
 	const std::string config = MakeFontconfig("serif-only", {kSerifFile});
 	const std::string log = std::filesystem::path(config).parent_path() / "stderr.txt";
 	EXPECT_EXIT(StartWithFonts(config, log), ::testing::ExitedWithCode(0), "");
-}
-
-TEST(FontFallbackDeathTest, NoFontAtAllStops)
-{
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	const std::string config = MakeFontconfig("none", {});
-	EXPECT_DEATH(
-	    {
-		    setenv("FONTCONFIG_FILE", config.c_str(), 1);
-		    new BApplication("application/x-vnd.lumo-font-test");
-	    },
-	    "no font at all for 'DejaVu Sans:style=Book'; install fonts-dejavu-core");
 }

@@ -348,11 +348,12 @@ void ResolveSystemFont(uint32 id)
 		return;
 	}
 
-	// 3. Without any font nothing can measure or draw text; stop here with
-	// a message that says what to install.
+	// 3. No font at all: nothing can measure or draw text. Stop here with a
+	// message that says what to install.
 	char message[256];
-	snprintf(message, sizeof(message), "lumo: no font at all for '%s:style=%s'; install %s",
-	         font.family, font.style, kSystemFontPackage);
+	snprintf(message, sizeof(message),
+	         "lumo: no font file for fontconfig query '%s:style=%s'; install %s", font.family,
+	         font.style, kSystemFontPackage);
 	debugger(message);
 	abort();
 }
