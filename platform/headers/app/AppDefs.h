@@ -3,8 +3,7 @@
 #include <SupportDefs.h>
 
 // System message codes.
-enum
-{
+enum {
 	B_ABOUT_REQUESTED = '_ABR',
 	B_APP_ACTIVATED = '_ACT',
 	B_ARGV_RECEIVED = '_ARG',
@@ -40,8 +39,7 @@ enum
 };
 
 // Application-defined-but-standard codes.
-enum
-{
+enum {
 	B_SET_PROPERTY = 'PSET',
 	B_GET_PROPERTY = 'PGET',
 	B_CREATE_PROPERTY = 'PCRT',
