@@ -804,7 +804,7 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
 	if (status != B_OK)
 		return status;
 	return BPrivate::MessageCodec::UnflattenTrusted(message, static_cast<const char*>(data), size,
-	                                                fFields->NestingBound() - 1);
+	                                                fFields->NestingBound() - 1, message == this);
 }
 
 status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)

@@ -442,7 +442,39 @@ bool stripsNul(const MessageField* field)
 
 // #pragma mark - reading
 
-typedef std::unordered_set<std::string_view> NameSet;
+// The names of a message being checked: a few are compared one by one,
+// more go into a set.
+class NameSet
+{
+public:
+	explicit NameSet(size_t expected) : fCount(0)
+	{
+		if (expected > kListed)
+			fSet.reserve(expected);
+	}
+
+	// False if the name was there already.
+	bool Insert(std::string_view name)
+	{
+		if (fCount < kListed) {
+			for (size_t i = 0; i < fCount; i++) {
+				if (fListed[i] == name)
+					return false;
+			}
+			fListed[fCount++] = name;
+			return true;
+		}
+		if (fSet.empty())
+			fSet.insert(fListed, fListed + kListed);
+		return fSet.insert(name).second;
+	}
+
+private:
+	static const size_t kListed = 16;
+	std::string_view fListed[kListed];
+	size_t fCount;
+	std::unordered_set<std::string_view> fSet;
+};
 
 // How a message is read: `out` NULL only checks it (`seen` then catches
 // repeated names); `trusted` skips what was checked before it was stored.
@@ -480,7 +512,7 @@ status_t takeValue(ParseState& state, MessageField* field, type_code type, const
 bool nameIsRepeated(ParseState& state, std::string_view name, NameSet* seen)
 {
 	if (state.out == NULL)
-		return !seen->insert(name).second;
+		return !seen->Insert(name);
 	return !state.trusted && state.out->IndexOf(name) >= 0;
 }
 
@@ -671,7 +703,7 @@ status_t parseMessage(const uint8* data, size_t size, int32 depth, uint32* what,
 	}
 
 	ParseState state{depth, out, trusted, 0};
-	NameSet seen;
+	NameSet seen(out == NULL ? fieldCount : 0);
 	if (out != NULL) {
 		out->Reserve((int32)fieldCount);
 		// Names and strings gain a NUL, integers may widen: room for about
@@ -679,8 +711,6 @@ status_t parseMessage(const uint8* data, size_t size, int32 depth, uint32* what,
 		// its values pass their checks, so damaged input reserves little.
 		if (size <= kReserveLimit)
 			out->ReserveBytes(size + size / 2);
-	} else {
-		seen.reserve(fieldCount);
 	}
 	for (size_t i = 0; i < fieldCount; i++) {
 		status_t status =
@@ -901,24 +931,33 @@ status_t BPrivate::MessageCodec::AddFlattened(BMessage* target, const char* name
 }
 
 status_t BPrivate::MessageCodec::UnflattenTrusted(BMessage* target, const char* data, size_t size,
-                                                  int32 nestingBound)
+                                                  int32 nestingBound, bool mayOverlap)
 {
 	try {
-		// Parsed aside and swapped in: the input lies inside a message,
-		// which may be this very one.
-		std::unique_ptr<MessageFields> parsed(new MessageFields);
+		MessageFields* fields = target->fFields;
+		std::unique_ptr<MessageFields> aside;
+		if (mayOverlap || fields == NULL) {
+			// Parsed aside and swapped in: the input may lie inside the
+			// target itself.
+			aside.reset(new MessageFields);
+			fields = aside.get();
+		} else {
+			fields->Clear();
+		}
 		uint32 newWhat = 0;
 		status_t status = parseMessage(reinterpret_cast<const uint8*>(data), size, 0, &newWhat,
-		                               parsed.get(), NULL, true);
-		if (status == B_OK) {
-			parsed->NoteNesting(nestingBound);
-			delete target->fFields;
-			target->fFields = parsed.release();
-			target->what = newWhat;
-			return B_OK;
+		                               fields, NULL, true);
+		if (status != B_OK) {
+			makeEmpty(target);
+			return status;
 		}
-		makeEmpty(target);
-		return status;
+		fields->NoteNesting(nestingBound);
+		if (aside != NULL) {
+			delete target->fFields;
+			target->fFields = aside.release();
+		}
+		target->what = newWhat;
+		return B_OK;
 	} catch (const std::bad_alloc&) {
 		makeEmpty(target);
 		return B_NO_MEMORY;

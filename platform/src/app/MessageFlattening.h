@@ -25,10 +25,11 @@ struct MessageCodec
 {
 	// AddMessage: flattens `message` straight into a new value of the field.
 	static status_t AddFlattened(BMessage* target, const char* name, const BMessage* message);
-	// FindMessage: reads a nested message that `target`'s source holds, so
-	// was checked when it came in. `nestingBound` bounds its own nesting.
+	// FindMessage: reads a nested message that a message holds, so was
+	// checked when it came in. `nestingBound` bounds its own nesting;
+	// `mayOverlap` when that message is `target` itself.
 	static status_t UnflattenTrusted(BMessage* target, const char* data, size_t size,
-	                                 int32 nestingBound);
+	                                 int32 nestingBound, bool mayOverlap);
 };
 
 } // namespace BPrivate
