@@ -93,7 +93,7 @@ MessageFields::MessageFields() : fNestingBound(0), fLive(0), fWasted(0), fFlatSi
 
 MessageFields::MessageFields(const MessageFields& other)
     : fSlots(other.fSlots), fTypes(other.fTypes), fNestingBound(other.fNestingBound), fLive(0),
-      fWasted(0), fFlatSize(other.fFlatSize)
+      fWasted(0), fFlatSize(other.CachedFlatSize())
 {
 	fArena.Reserve(other.fLive + 16 * other.fFields.size());
 	fFields.reserve(other.fFields.size());
@@ -178,7 +178,7 @@ const char* MessageFields::_CopyName(std::string_view name)
 
 MessageField* MessageFields::Add(std::string_view name, type_code type, bool fixedSize)
 {
-	fFlatSize = 0;
+	fFlatSize.store(0, std::memory_order_relaxed);
 	if (fFields.capacity() == 0)
 		fFields.reserve(kLinearLimit);
 	const char* copy = _CopyName(name);
@@ -237,7 +237,7 @@ char* MessageFields::_AppendSpaceSlow(MessageField* field, size_t size)
 
 status_t MessageFields::ReplaceAt(MessageField* field, int32 index, const void* data, size_t size)
 {
-	fFlatSize = 0;
+	fFlatSize.store(0, std::memory_order_relaxed);
 	FieldValue& value = field->_ValueAt(index);
 	if (field->fFixedSize && size != value.size)
 		return B_BAD_VALUE;
@@ -262,7 +262,7 @@ status_t MessageFields::ReplaceAt(MessageField* field, int32 index, const void* 
 
 void MessageFields::RemoveValueAt(MessageField* field, int32 index)
 {
-	fFlatSize = 0;
+	fFlatSize.store(0, std::memory_order_relaxed);
 	_Waste(field->ValueAt(index).capacity);
 	if (index > 0) {
 		field->fMore.erase(field->fMore.begin() + (index - 1));
@@ -323,7 +323,7 @@ void MessageFields::_CompactIfWasteful()
 
 void MessageFields::RemoveAt(int32 index)
 {
-	fFlatSize = 0;
+	fFlatSize.store(0, std::memory_order_relaxed);
 	MessageField& field = fFields[index];
 	_Waste(field.fNameLength + 1);
 	for (int32 i = 0; i < field.fCount; i++)
@@ -366,7 +366,7 @@ void MessageFields::Rename(int32 index, std::string_view name)
 		_EraseSlot(_SlotOf(index));
 	MessageField& field = fFields[index];
 	_Waste(field.fNameLength + 1);
-	fFlatSize = 0;
+	fFlatSize.store(0, std::memory_order_relaxed);
 	field.fName = _CopyName(name);
 	field.fPrefix = NamePrefix(name);
 	field.fNameLength = (uint32)name.size();
@@ -393,7 +393,7 @@ void MessageFields::Clear()
 	fSlots.clear();
 	fTypes.clear();
 	fArena.Clear();
-	fFlatSize = 0;
+	fFlatSize.store(0, std::memory_order_relaxed);
 	fNestingBound = 0;
 	fLive = 0;
 	fWasted = 0;

@@ -5,6 +5,7 @@
 #include <SupportDefs.h>
 #include <TypeConstants.h>
 
+#include <atomic>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -144,7 +145,7 @@ public:
 	// when the size rules refuse it.
 	char* AppendSpace(MessageField* field, size_t size)
 	{
-		fFlatSize = 0;
+		fFlatSize.store(0, std::memory_order_relaxed);
 		if (field->fCount != 0 || size > UINT32_MAX)
 			return _AppendSpaceSlow(field, size);
 		char* target = fArena.Allocate(size, field->_Alignment(size));
@@ -181,8 +182,9 @@ public:
 
 	// The flattened size of the fields, kept by the flattening code until
 	// the next change; 0 when unknown.
-	size_t CachedFlatSize() const { return fFlatSize; }
-	void SetCachedFlatSize(size_t size) const { fFlatSize = size; }
+	// Atomic: threads may flatten one const message side by side.
+	size_t CachedFlatSize() const { return fFlatSize.load(std::memory_order_relaxed); }
+	void SetCachedFlatSize(size_t size) const { fFlatSize.store(size, std::memory_order_relaxed); }
 
 private:
 	// The hash is kept beside the position, so probing and rehashing need
@@ -221,7 +223,7 @@ private:
 	// compacted once the holes outweigh what is live.
 	size_t fLive;
 	size_t fWasted;
-	mutable size_t fFlatSize;
+	mutable std::atomic<size_t> fFlatSize;
 	Arena fArena;
 };
 

@@ -353,13 +353,18 @@ int integerWidth(type_code type)
 	}
 }
 
+uint64 zigzag(int64 value)
+{
+	return ((uint64)value << 1) ^ (uint64)(value >> 63);
+}
+
 uint64 integerAsVarint(const char* data, int width)
 {
 	switch (width) {
 	case -2: {
 		int16 value;
 		memcpy(&value, data, 2);
-		return (uint64)(((int64)value << 1) ^ ((int64)value >> 63));
+		return zigzag(value);
 	}
 	case 2: {
 		uint16 value;
@@ -369,7 +374,7 @@ uint64 integerAsVarint(const char* data, int width)
 	case -4: {
 		int32 value;
 		memcpy(&value, data, 4);
-		return (uint64)(((int64)value << 1) ^ ((int64)value >> 63));
+		return zigzag(value);
 	}
 	case 4: {
 		uint32 value;
@@ -379,7 +384,7 @@ uint64 integerAsVarint(const char* data, int width)
 	case -8: {
 		int64 value;
 		memcpy(&value, data, 8);
-		return ((uint64)value << 1) ^ (uint64)(value >> 63);
+		return zigzag(value);
 	}
 	default: {
 		uint64 value;
