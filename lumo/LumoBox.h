@@ -2,7 +2,11 @@
 
 #include <Box.h>
 
+#include <typeinfo>
+#include <vector>
+
 class BButton;
+class LumoValueAndProportion;
 class BCheckBox;
 class BColorControl;
 class BListView;
@@ -156,7 +160,18 @@ public:
 	static void removeHelptextFilterOf(BView* view);
 
 private:
+	// Where a child's proportion comes from, found once per child: again
+	// only when another view, or one of another class, takes its place.
+	struct ChildRole
+	{
+		BView* view;
+		const std::type_info* type;
+		LumoValueAndProportion* valued;
+		LumoBox* box;
+	};
+
 	void _InitData();
+	int32 _ProportionOf(BView* child, size_t position) const;
 
 	bool fVertical;
 	bool fEnabled;
@@ -167,4 +182,6 @@ private:
 	float fCachedHeight;
 	int32 fProportion;
 	int32 fSpacing;
+	// By position among the children (the label view included).
+	mutable std::vector<ChildRole> fRoles;
 };
