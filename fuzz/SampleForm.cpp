@@ -7,11 +7,13 @@
 
 #include <Application.h>
 #include <ColorControl.h>
+#include <Font.h>
 #include <StringItem.h>
 #include <ListView.h>
 #include <MenuItem.h>
 #include <OutlineListView.h>
 #include <PopUpMenu.h>
+#include <TabView.h>
 #include <TextView.h>
 
 LumoBox* NewSampleForm()
@@ -60,13 +62,25 @@ namespace {
 
 void DeleteListItems(BView* view)
 {
-	if (BListView* list = dynamic_cast<BListView*>(view)) {
+	if (BOutlineListView* outline = dynamic_cast<BOutlineListView*>(view)) {
+		for (int32 i = outline->FullListCountItems() - 1; i >= 0; i--)
+			delete outline->FullListItemAt(i);
+		outline->MakeEmpty();
+	} else if (BListView* list = dynamic_cast<BListView*>(view)) {
 		for (int32 i = list->CountItems() - 1; i >= 0; i--)
 			delete list->ItemAt(i);
 		list->MakeEmpty();
 	}
 	for (BView* child = view->ChildAt(0); child != NULL; child = child->NextSibling())
 		DeleteListItems(child);
+	// The pages of hidden tabs are no children.
+	if (BTabView* tabs = dynamic_cast<BTabView*>(view)) {
+		for (int32 i = 0; i < tabs->CountTabs(); i++) {
+			BView* page = tabs->ViewForTab(i);
+			if (page != NULL && page->Parent() == NULL)
+				DeleteListItems(page);
+		}
+	}
 }
 
 } // namespace
@@ -82,6 +96,10 @@ BWindow* SampleWindow()
 	static BWindow* window = [] {
 		if (be_app == NULL)
 			new BApplication("application/x-vnd.lumo-fuzz");
+		// The font library is set up once and kept until exit: not in the
+		// middle of an input, where it would count as that input's leak.
+		for (const BFont* font : {be_plain_font, be_bold_font, be_fixed_font})
+			font->StringWidth("x");
 		return new LumoWindow("Fuzz", true, NULL, 0);
 	}();
 	return window;
