@@ -6,6 +6,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include <cmath>
 #include <string.h>
 
 #include "LumoValueAndProportion.h"
@@ -24,6 +25,14 @@ namespace {
 
 const float kTitleBand = 25;
 const float kTitleAllowance = 20;
+
+// What a child asks for, as the box counts it: a width or height below -1
+// (an extent below 0) or NaN, which only damaged data gives, counts as an
+// extent of 0.
+float sanePreferred(float size)
+{
+	return std::isnan(size) || size < -1 ? -1 : size;
+}
 
 } // namespace
 
@@ -215,8 +224,8 @@ void LumoBox::GetPreferredSize(float* width, float* height)
 			float childWidth = 0;
 			float childHeight = 0;
 			child->GetPreferredSize(&childWidth, &childHeight);
-			float extentWidth = childWidth + 1;
-			float extentHeight = childHeight + 1;
+			float extentWidth = sanePreferred(childWidth) + 1;
+			float extentHeight = sanePreferred(childHeight) + 1;
 			float gap = child->NextSibling() != NULL ? fSpacing : 0;
 			if (fVertical) {
 				if (extentWidth > totalWidth)
@@ -288,6 +297,8 @@ void LumoBox::layoutChildren()
 		float childWidth = 0;
 		float childHeight = 0;
 		child->GetPreferredSize(&childWidth, &childHeight);
+		childWidth = sanePreferred(childWidth);
+		childHeight = sanePreferred(childHeight);
 		int32 proportion = _ProportionOf(child, position);
 		float size = extra * proportion / shares + (fVertical ? childHeight : childWidth);
 		child->MoveTo(x, y);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <List.h>
+#include <Messenger.h>
 #include <String.h>
 #include <Window.h>
 
@@ -32,8 +33,14 @@ public:
 
 	// The first registered window with this id, in construction order, or
 	// NULL (always for 0). The window runs in its own thread and may close
-	// at any moment: Lock() it before using it; Lock() fails once it is gone.
+	// and be deleted at any moment, even before this returns: the pointer is
+	// only good for telling whether there was one. To reach the window, use
+	// MessengerForUnique().
 	static LumoWindow* ShowUnique(int32 uniqueId, bool activate);
+	// A messenger to the window ShowUnique() would find (invalid when there
+	// is none). It stays safe once the window is gone: LockTarget() and
+	// sending then fail.
+	static BMessenger MessengerForUnique(int32 uniqueId);
 
 	// The old root box is removed and deleted.
 	void SetRoot(LumoBox* root);
