@@ -195,6 +195,32 @@ void BM_WholeDataCopy(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The two halves of that copy: Archive (a copy of every entry's field) and
+// adding the copy to the notice (flattened into one field).
+void BM_WholeDataArchive(benchmark::State& state)
+{
+	ModelSetup setup(state.range(0), 0);
+	for (auto _ : state) {
+		BMessage all;
+		setup.Model()->Archive(&all, true);
+		benchmark::DoNotOptimize(all.what);
+	}
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_WholeDataAddToNotice(benchmark::State& state)
+{
+	ModelSetup setup(state.range(0), 0);
+	BMessage all;
+	setup.Model()->Archive(&all, true);
+	for (auto _ : state) {
+		BMessage notice('plm9');
+		notice.AddMessage("entry_VALUE", &all);
+		benchmark::DoNotOptimize(notice.what);
+	}
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The 'pkm4' notice of a model with `count` entries, as a manager receives it.
 BMessage InitialNotice(int64 count)
 {
@@ -251,6 +277,8 @@ BENCHMARK(BM_WholeDataCopy)
     ->Arg(10000)
     ->ArgName("entries")
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeDataArchive)->Arg(10000)->ArgName("entries")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeDataAddToNotice)->Arg(10000)->ArgName("entries")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ManagerFill)->Arg(10000)->ArgName("entries")->Unit(benchmark::kMillisecond);
 
 } // namespace

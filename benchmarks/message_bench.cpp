@@ -33,7 +33,16 @@ namespace {
 
 const int32 kRecords = 10000;
 
-BMessage makeRecord(int32 i)
+// The texts of a record, made before timing: formatting them is no work of
+// the message.
+struct RecordTexts
+{
+	std::string name;
+	std::string label;
+	std::string tooltip;
+};
+
+RecordTexts makeTexts(int32 i)
 {
 	char name[32];
 	char label[32];
@@ -41,6 +50,22 @@ BMessage makeRecord(int32 i)
 	snprintf(name, sizeof(name), "control_%05d", (int)i);
 	snprintf(label, sizeof(label), "Label %d", (int)i);
 	snprintf(tooltip, sizeof(tooltip), "Tooltip text for control number %d", (int)i);
+	return RecordTexts{name, label, tooltip};
+}
+
+std::vector<RecordTexts> makeAllTexts()
+{
+	std::vector<RecordTexts> texts;
+	for (int32 i = 0; i < kRecords; i++)
+		texts.push_back(makeTexts(i));
+	return texts;
+}
+
+BMessage makeRecord(int32 i, const RecordTexts& texts)
+{
+	const char* name = texts.name.c_str();
+	const char* label = texts.label.c_str();
+	const char* tooltip = texts.tooltip.c_str();
 
 	BMessage record;
 	record.AddString("name", name);
@@ -75,7 +100,7 @@ void setPerRecord(benchmark::State& state, double records)
 {
 	state.counters["per_record"] = benchmark::Counter(
 	    records, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-	state.counters["bytes_per_record"] = double(makeRecord(42).FlattenedSize());
+	state.counters["bytes_per_record"] = double(makeRecord(42, makeTexts(42)).FlattenedSize());
 }
 
 // Every value of a record read back, so a lazy reader gains nothing.
@@ -98,11 +123,12 @@ int64 readRecord(const BMessage& record, BMessage& frame, BMessage& style)
 
 void BM_RecordBuildFlatten(benchmark::State& state)
 {
+	std::vector<RecordTexts> texts = makeAllTexts();
 	std::vector<char> buffer;
 	for (auto _ : state) {
 		BMessage all('RECS');
 		for (int32 i = 0; i < kRecords; i++) {
-			BMessage record = makeRecord(i);
+			BMessage record = makeRecord(i, texts[i]);
 			all.AddMessage("records", &record);
 		}
 		buffer.resize(all.FlattenedSize());
@@ -116,10 +142,11 @@ BENCHMARK(BM_RecordBuildFlatten)->Unit(benchmark::kMillisecond);
 
 void BM_RecordBuildFlattenSeparate(benchmark::State& state)
 {
+	std::vector<RecordTexts> texts = makeAllTexts();
 	std::vector<char> buffer(4096);
 	for (auto _ : state) {
 		for (int32 i = 0; i < kRecords; i++) {
-			BMessage record = makeRecord(i);
+			BMessage record = makeRecord(i, texts[i]);
 			ssize_t size = record.FlattenedSize();
 			if ((size_t)size > buffer.size())
 				buffer.resize(size);
@@ -135,7 +162,7 @@ void BM_RecordUnflattenFind(benchmark::State& state)
 {
 	BMessage all('RECS');
 	for (int32 i = 0; i < kRecords; i++) {
-		BMessage record = makeRecord(i);
+		BMessage record = makeRecord(i, makeTexts(i));
 		all.AddMessage("records", &record);
 	}
 	std::vector<char> buffer(all.FlattenedSize());
@@ -168,7 +195,7 @@ void BM_RecordUnflattenSeparate(benchmark::State& state)
 {
 	std::vector<std::vector<char>> flats;
 	for (int32 i = 0; i < kRecords; i++) {
-		BMessage record = makeRecord(i);
+		BMessage record = makeRecord(i, makeTexts(i));
 		flats.emplace_back(record.FlattenedSize());
 		record.Flatten(flats.back().data(), flats.back().size());
 	}

@@ -12,6 +12,17 @@ if(DOXYGEN_FOUND)
     ${PROJECT_SOURCE_DIR}/platform/testing
     ${LUMO_DOC_HEADERS})
   list(JOIN LUMO_DOC_INPUTS " \\\n  " LUMO_DOC_INPUT)
+  # Headers are named as applications include them: <Message.h>, <LumoBox.h>.
+  set(LUMO_DOC_INCLUDE_PATHS ${PROJECT_SOURCE_DIR}/platform/testing)
+  foreach(kit support app storage interface kernel)
+    list(APPEND LUMO_DOC_INCLUDE_PATHS ${PROJECT_SOURCE_DIR}/platform/headers/${kit})
+  endforeach()
+  foreach(header ${LUMO_DOC_HEADERS})
+    get_filename_component(folder ${header} DIRECTORY)
+    list(APPEND LUMO_DOC_INCLUDE_PATHS ${folder})
+  endforeach()
+  list(REMOVE_DUPLICATES LUMO_DOC_INCLUDE_PATHS)
+  list(JOIN LUMO_DOC_INCLUDE_PATHS " " LUMO_DOC_INCLUDE_PATHS)
   set(LUMO_DOC_OUTPUT ${CMAKE_BINARY_DIR}/docs)
   configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${LUMO_DOC_OUTPUT}/Doxyfile @ONLY)
   add_custom_target(docs

@@ -236,6 +236,19 @@ LumoWindow* LumoWindow::ShowUnique(int32 uniqueId, bool activate)
 	return found;
 }
 
+BMessenger LumoWindow::MessengerForUnique(int32 uniqueId)
+{
+	if (uniqueId == 0)
+		return BMessenger();
+	std::lock_guard<std::mutex> lock(sRegistryLock);
+	for (int32 i = 0; i < registeredWins.CountItems(); i++) {
+		LumoWindow* window = static_cast<LumoWindow*>(registeredWins.ItemAtFast(i));
+		if (window->fUniqueId == uniqueId)
+			return BMessenger(window);
+	}
+	return BMessenger();
+}
+
 void LumoWindow::SetRoot(LumoBox* root)
 {
 	if (root == NULL)

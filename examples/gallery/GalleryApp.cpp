@@ -8,6 +8,7 @@
 #include "GalleryPopUpsWindow.h"
 #include "GalleryProportionsWindow.h"
 #include "GalleryTabsWindow.h"
+#include "GalleryTreeWindow.h"
 #include "Screenshots.h"
 
 #include <Button.h>
@@ -16,6 +17,8 @@
 #include <LumoListModelPup.h>
 #include <LumoPersistentPup.h>
 #include <LumoPupMsgList.h>
+#include <LumoTreeEditorWindow.h>
+#include <LumoTreeView.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -31,8 +34,8 @@ const char* const kAnsweredName = "Grace Hopper";
 GalleryApp::GalleryApp(const char* screenshotFolder)
     : BApplication(kSignature), fScreenshotFolder(screenshotFolder),
       fTakeScreenshots(screenshotFolder != NULL), fMainWindow(NULL), fProportionsWindow(NULL),
-      fTabsWindow(NULL), fFormWindow(NULL), fModelsWindow(NULL), fPopUpsWindow(NULL),
-      fScreenshotThread(-1), fScreenshotStatus(B_OK)
+      fTabsWindow(NULL), fFormWindow(NULL), fModelsWindow(NULL), fPopUpsWindow(NULL), fTree(NULL),
+      fTreeWindow(NULL), fScreenshotThread(-1), fScreenshotStatus(B_OK)
 {
 }
 
@@ -41,6 +44,8 @@ GalleryApp::~GalleryApp()
 	ScreenshotStatus();
 	// The windows are gone, so every alert has returned.
 	GalleryDialogs::WaitForAll();
+	// Nobody watches the tree any more: save it.
+	delete fTree;
 }
 
 void GalleryApp::ReadyToRun()
@@ -62,6 +67,10 @@ void GalleryApp::ReadyToRun()
 	// Bound to the models window's list model, as its manager is.
 	fPopUpsWindow = new GalleryPopUpsWindow(fModelsWindow->ColoursModel(), fTakeScreenshots);
 	fPopUpsWindow->Show();
+	fTree = new GalleryTree();
+	fTree->ShowEditor();
+	fTreeWindow = new GalleryTreeWindow(fTree->Server());
+	fTreeWindow->Show();
 
 	if (!fTakeScreenshots)
 		return;
@@ -93,6 +102,12 @@ void GalleryApp::MessageReceived(BMessage* message)
 	case kCmdShowPopUps:
 		_ShowWindow(kPopUpsWindowId);
 		break;
+	case kCmdShowTreeEditor:
+		fTree->ShowEditor();
+		break;
+	case kCmdShowTreeWatcher:
+		_ShowWindow(kTreeWatcherWindowId);
+		break;
 	default:
 		BApplication::MessageReceived(message);
 	}
@@ -113,6 +128,8 @@ void GalleryApp::_ShowWindow(int32 uniqueId)
 		window = new GalleryModelsWindow(false);
 	else if (uniqueId == kPopUpsWindowId)
 		window = new GalleryPopUpsWindow(_ColoursModel(), false);
+	else if (uniqueId == kTreeWatcherWindowId)
+		window = new GalleryTreeWindow(fTree->Server());
 	if (window != NULL)
 		window->Show();
 }
@@ -209,6 +226,30 @@ status_t GalleryApp::_TakeScreenshots()
 	status_t alertStatus = TakeAlertScreenshots(alerts, folder);
 	if (status == B_OK)
 		status = alertStatus;
+
+	// The tree windows after an edit made in the editor: the watcher shows
+	// it too, once the server's notice has reached it.
+	LumoTreeEditorWindow* editor =
+	    dynamic_cast<LumoTreeEditorWindow*>(LumoWindow::ShowUnique(kTreeEditorWindowId, false));
+	status_t treeStatus =
+	    editor != NULL ? PlayScreenshotSteps(GalleryTreeWindow::ScreenshotEdit(editor)) : B_ERROR;
+	if (treeStatus == B_OK) {
+		std::vector<ScreenshotRequest> trees = {
+		    {editor, "lumo-gallery-tree-editor.png", NULL},
+		    {fTreeWindow, "lumo-gallery-tree-watcher.png", NULL},
+		};
+		treeStatus = TakeScreenshots(trees, folder);
+	}
+	if (treeStatus == B_OK && fTreeWindow->Lock()) {
+		if (!fTreeWindow->ShowsName(GalleryTreeWindow::kEditedName)) {
+			fprintf(stderr, "gallery: the edit made in the tree editor did not reach the "
+			                "watching window\n");
+			treeStatus = B_ERROR;
+		}
+		fTreeWindow->Unlock();
+	}
+	if (status == B_OK)
+		status = treeStatus;
 
 	// The requester's answer arrives as a message: the main window must show it.
 	BString answered;

@@ -11,6 +11,8 @@ class GalleryModelsWindow;
 class GalleryPopUpsWindow;
 class GalleryProportionsWindow;
 class GalleryTabsWindow;
+class GalleryTree;
+class GalleryTreeWindow;
 
 // Builds the gallery's windows when it is ready to run. In screenshot mode
 // a helper thread captures every window into the folder given, opens,
@@ -48,6 +50,10 @@ private:
 	GalleryFormWindow* fFormWindow;
 	GalleryModelsWindow* fModelsWindow;
 	GalleryPopUpsWindow* fPopUpsWindow;
+	// The served tree and the window that watches it; the editor window is
+	// found by its unique id.
+	GalleryTree* fTree;
+	GalleryTreeWindow* fTreeWindow;
 	thread_id fScreenshotThread;
 	status_t fScreenshotStatus;
 };

@@ -41,7 +41,11 @@ enum
 	kCmdPopUpKeepEntry = 'GPke',
 	kCmdPopUpTheme = 'GPth',
 	kCmdPopUpState = 'GPst',
-	kCmdPopUpSaveState = 'GPsv'
+	kCmdPopUpSaveState = 'GPsv',
+	kCmdShowTreeEditor = 'GTed',
+	kCmdShowTreeWatcher = 'GTwa',
+	kCmdTreeSelected = 'GTse',
+	kCmdTreeInvoked = 'GTin'
 };
 
 // Unique ids of the gallery's windows; all keep their frames in one file.
@@ -60,3 +64,7 @@ const int32 kModelsWindowId = 'GALl';
 // The models window's list model and its form of contacts.
 constexpr const char* kColoursModelName = "lumo-gallery-colours";
 constexpr const char* kModelsFormStateName = "lumo-gallery-models-form";
+const int32 kTreeEditorWindowId = 'GALe';
+const int32 kTreeWatcherWindowId = 'GALw';
+// The served tree of the tree windows, in the same settings directory.
+constexpr const char* kTreeFileName = "lumo-gallery-tree";

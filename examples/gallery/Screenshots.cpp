@@ -117,6 +117,36 @@ status_t TakeScreenshots(const std::vector<ScreenshotRequest>& requests, const c
 	return result;
 }
 
+status_t PlayScreenshotSteps(const std::vector<ScreenshotStep>& steps)
+{
+	if (steps.empty())
+		return B_BAD_VALUE;
+	for (const ScreenshotStep& step : steps) {
+		BPoint where;
+		if (!step.window->Lock())
+			return B_BAD_VALUE;
+		BPoint local = step.where;
+		if (local.x < 0 || local.y < 0) {
+			BRect bounds = step.view->Bounds();
+			local = BPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+		}
+		where = step.window->ConvertFromScreen(step.view->ConvertToScreen(local));
+		step.window->Unlock();
+
+		testing::Click(step.window, where);
+		testing::WaitForIdle(kSettleTimeout);
+		if (step.command != 0) {
+			step.window->PostMessage(step.command);
+			testing::WaitForIdle(kSettleTimeout);
+		}
+		if (!step.typed.empty()) {
+			testing::TypeString(step.window, step.typed.c_str());
+			testing::WaitForIdle(kSettleTimeout);
+		}
+	}
+	return B_OK;
+}
+
 status_t TakeAlertScreenshots(const std::vector<AlertScreenshotRequest>& requests,
                               const char* folder)
 {

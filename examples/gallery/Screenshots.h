@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Point.h>
 #include <SupportDefs.h>
 
 #include <string>
@@ -42,6 +43,18 @@ struct MenuScreenshotRequest
 	std::string choose;
 };
 
+// A step a person takes before a screenshot: click `view` at `where` (its
+// centre when negative), then post `command` to the window (0: none), then
+// type `typed`.
+struct ScreenshotStep
+{
+	BWindow* window;
+	BView* view;
+	BPoint where;
+	uint32 command;
+	std::string typed;
+};
+
 // True when no screen shows the windows (the platform runs headless): the
 // gallery then takes its screenshots, since nobody could see it otherwise.
 bool NoScreenShowsWindows();
@@ -55,6 +68,11 @@ void PrepareScreenshots();
 // B_OK when every file was written. Call it from a thread that holds no
 // looper lock, while the windows are shown.
 status_t TakeScreenshots(const std::vector<ScreenshotRequest>& requests, const char* folder);
+
+// Plays the steps in order, letting the windows settle after each. B_OK when
+// every step could be played. The same calling rules as for
+// TakeScreenshots().
+status_t PlayScreenshotSteps(const std::vector<ScreenshotStep>& steps);
 
 // Opens, captures and answers each alert in turn; waits a bounded time for
 // each step. B_OK when every alert opened, was written and closed again.

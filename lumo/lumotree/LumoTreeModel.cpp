@@ -66,6 +66,10 @@ void LumoTreeModel::InsertChildNodeAfter(LumoTreeNode* node, LumoTreeNode* paren
 	if (node == NULL)
 		return;
 	(parent != NULL ? parent : &fRoot)->AddChildBeside(node, after);
+	// Refused (the assertion was answered): the node is ours to free, unless
+	// it still belongs to a sibling list elsewhere.
+	if (node->Parent() == NULL && node->NextSibling() == NULL)
+		delete node;
 }
 
 void LumoTreeModel::SetValueAt(const BMessage* cells, LumoMessageTreeNode* node)
@@ -232,7 +236,7 @@ status_t LumoTreeModelServer::SaveToPersistentPath()
 	if (path == NULL)
 		return B_OK;
 	BMessage archive;
-	status_t status = GetRoot()->Archive(&archive, true);
+	status_t status = fForeignFile ? (status_t)B_NOT_A_MESSAGE : GetRoot()->Archive(&archive, true);
 	if (status == B_OK)
 		status = save_message_safely(path, archive);
 	if (status != B_OK) {
@@ -247,21 +251,35 @@ status_t LumoTreeModelServer::SaveToPersistentPath()
 void LumoTreeModelServer::SetAsPersistencyOf(const char* path)
 {
 	fPersistencyPath.Unset();
+	fForeignFile = false;
 	if (path != NULL)
 		fPersistencyPath.SetTo(path);
 	if (fPersistencyPath.Path() != NULL)
-		SetAsFile(fPersistencyPath.Path());
+		fForeignFile = loadFrom(fPersistencyPath.Path()) == B_NOT_A_MESSAGE;
 }
 
 void LumoTreeModelServer::SetAsFile(const char* path)
 {
+	loadFrom(path);
+}
+
+status_t LumoTreeModelServer::loadFrom(const char* path)
+{
+	// Missing or damaged files give an empty tree and are not reported.
 	BMessage archive;
+	status_t status = B_BAD_VALUE;
 	if (path != NULL) {
 		BFile file(path, B_READ_ONLY);
-		if (file.InitCheck() == B_OK)
-			archive.Unflatten(&file);
+		status = file.InitCheck();
+		if (status == B_OK)
+			status = archive.Unflatten(&file);
+	}
+	if (status != B_OK) {
+		archive.MakeEmpty();
+		archive.what = 0;
 	}
 	SetRootAs(&archive);
+	return status;
 }
 
 void LumoTreeModelServer::AddChildNode(LumoTreeNode* node, LumoTreeNode* parent)
@@ -283,9 +301,12 @@ void LumoTreeModelServer::InsertChildNodeAfter(LumoTreeNode* node, LumoTreeNode*
 {
 	if (node == NULL)
 		return;
+	// A refused insertion (a sibling of another parent) changes nothing to
+	// announce, and may free the node.
+	LumoTreeNode* into = parent != NULL ? parent : GetRoot();
+	bool linked = node->NextSibling() == NULL && (after == NULL || after->Parent() == into);
 	LumoTreeModel::InsertChildNodeAfter(node, parent, after);
-	// Refused (a sibling of another parent): nothing changed to announce.
-	if (node->Parent() == NULL)
+	if (!linked)
 		return;
 	BMessage script;
 	if (parent != NULL)

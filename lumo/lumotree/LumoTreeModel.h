@@ -93,8 +93,9 @@ public:
 
 	// Writes the whole tree to the persistency path, if one is set, through
 	// a temporary file renamed over the old one: a failed save (shown in an
-	// alert) leaves the previous file whole. B_OK when saved or when there is
-	// no path.
+	// alert) leaves the previous file whole. A file found there that is not a
+	// flattened message at all is another program's and is never replaced.
+	// B_OK when saved or when there is no path.
 	status_t SaveToPersistentPath();
 	// Sets (or, for NULL, unsets) the persistency path, and loads the tree
 	// from it when set.
@@ -116,5 +117,9 @@ public:
 	virtual void MessageReceived(BMessage* msg) override;
 
 private:
+	status_t loadFrom(const char* path);
+
 	BPath fPersistencyPath;
+	// The persistency path held a file of another format when it was set.
+	bool fForeignFile;
 };

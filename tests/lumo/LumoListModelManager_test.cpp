@@ -122,10 +122,11 @@ protected:
 		return model;
 	}
 
-	void Open(BHandler* model, bool withKey = true)
+	void Open(BHandler* model, bool withKey = true,
+	          std::function<LumoListModelManager*(LumoBox*)> make = nullptr)
 	{
 		fSlave = NewSlaveView(withKey);
-		fManager = new LumoListModelManager("people", fSlave, "key", model);
+		fManager = make ? make(fSlave) : new LumoListModelManager("people", fSlave, "key", model);
 		fWindow = new LumoWindow("manager", true, NULL, 0);
 		LumoBox* root = new LumoBox();
 		root->AddView(fManager, NULL, NULL);
@@ -269,6 +270,47 @@ TEST_F(ManagerTest, ModelModeShowsTheModelsEntriesAndTheSelectedValue)
 	ASSERT_TRUE(WaitForIdle());
 	EXPECT_EQ(Rows(), (std::vector<std::string>{"bob", "cy"}));
 	EXPECT_EQ(Enabled(), std::make_pair(false, false));
+}
+
+class MarkedRow : public BStringItem
+{
+public:
+	explicit MarkedRow(const char* name) : BStringItem(name) {}
+};
+
+class MarkedRowManager : public LumoListModelManager
+{
+public:
+	using LumoListModelManager::LumoListModelManager;
+	BStringItem* instantiateItem(const char* name) const override { return new MarkedRow(name); }
+};
+
+// Rows come from instantiateItem, for a rebuild and for an added entry; a
+// notice of another kind leaves them alone.
+TEST_F(ManagerTest, RowsComeFromInstantiateItem)
+{
+	LumoListModel* model = ServeModel(People({{"ann", "red"}}));
+	Open(model, true,
+	     [model](LumoBox* slave) { return new MarkedRowManager("people", slave, "key", model); });
+	BMessage add('plm1');
+	add.AddString("logtext", "bob");
+	Send(model, add);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(Rows(), (std::vector<std::string>{"ann", "bob"}));
+	{
+		BAutolock lock(fWindow);
+		for (int32 i = 0; i < fList->CountItems(); i++)
+			EXPECT_NE(dynamic_cast<MarkedRow*>(fList->ItemAt(i)), nullptr) << i;
+	}
+
+	BMessage notice(B_OBSERVER_NOTICE_CHANGE);
+	notice.AddInt32(B_OBSERVE_WHAT_CHANGE, 'zzzz');
+	BMessage entries = People({{"other", "red"}});
+	notice.AddMessage("entry_VALUE", &entries);
+	notice.AddString("entry_NAME", "other");
+	ASSERT_EQ(BMessenger(fManager).SendMessage(&notice), B_OK);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(Rows(), (std::vector<std::string>{"ann", "bob"}));
 }
 
 TEST_F(ManagerTest, ModelModeAddsThroughTheRequesterAndTheModel)

@@ -4,6 +4,7 @@
 
 #include <LumoListModel.h>
 
+#include <Debug.h>
 #include <File.h>
 
 #include "ModelTestSupport.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 
 namespace {
 
@@ -340,6 +342,15 @@ struct MalformedCase
 	BMessage command;
 };
 
+std::mutex gReportsLock;
+std::vector<std::string> gReports;
+
+void NoteReport(const char* report)
+{
+	std::lock_guard<std::mutex> lock(gReportsLock);
+	gReports.push_back(report);
+}
+
 class LumoListModelMalformedTest : public LumoListModelTest,
                                    public ::testing::WithParamInterface<MalformedCase>
 {
@@ -358,6 +369,18 @@ TEST_P(LumoListModelMalformedTest, ChangesNothing)
 	EXPECT_EQ(NamesOf(model), (std::vector<std::string>{"a", "b", "c"}));
 	EXPECT_EQ(Flat(DataOf(model)), dataBefore);
 	EXPECT_TRUE(watcher->Notices().empty());
+
+	// With the debug flag on, the program error is reported.
+	BPrivate::DebuggerHook previous = BPrivate::SetDebuggerHook(NoteReport);
+	_rtDebugFlag = true;
+	Send(model, GetParam().command);
+	ASSERT_TRUE(WaitForIdle());
+	_rtDebugFlag = false;
+	BPrivate::SetDebuggerHook(previous);
+	std::lock_guard<std::mutex> lock(gReportsLock);
+	ASSERT_EQ(gReports.size(), 1u);
+	EXPECT_NE(gReports[0].find("Should not be here"), std::string::npos) << gReports[0];
+	gReports.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -456,13 +456,28 @@ TEST(LumoTreeNodeSizeTest, AMillionSiblings)
 	EXPECT_EQ(delta, -2);
 	EXPECT_EQ(PathOf(last), (std::vector<int32>{count - 1}));
 	EXPECT_EQ(static_cast<LumoMessageTreeNode*>(last)->CollCells()->what, uint32(count - 1));
-
-	BMessage archive;
-	ASSERT_EQ(root->Archive(&archive, true), B_OK);
-	LumoMessageTreeNode rebuilt(BMessage('root'));
-	rebuilt.SetChildrenRec(&archive);
-	EXPECT_EQ(rebuilt.DisplayedKidsCount(), count);
+	EXPECT_EQ(last->DfsPrevNode()->NextSibling(), last);
 	root.reset();
+}
+
+// Archived, flattened, read back and rebuilt: 100,000 top-level nodes.
+TEST(LumoTreeNodeSizeTest, ManySiblingsRoundTrip)
+{
+	LumoMessageTreeNode root(BMessage('root'));
+	const int32 count = 100000;
+	for (int32 i = 0; i < count; i++)
+		root.AddChild(new LumoMessageTreeNode(BMessage(i)));
+	BMessage archive;
+	ASSERT_EQ(root.Archive(&archive, true), B_OK);
+	std::string bytes = FlatBytes(archive);
+	BMessage read;
+	ASSERT_EQ(read.Unflatten(bytes.data(), bytes.size()), B_OK);
+	LumoMessageTreeNode rebuilt(BMessage('root'));
+	rebuilt.SetChildrenRec(&read);
+	EXPECT_EQ(rebuilt.DisplayedKidsCount(), count);
+	BMessage again;
+	ASSERT_EQ(rebuilt.Archive(&again, true), B_OK);
+	EXPECT_TRUE(FlatBytes(again) == bytes);
 }
 
 TEST(LumoTreeNodeSizeTest, AChainAHundredThousandDeep)

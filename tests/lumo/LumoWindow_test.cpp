@@ -763,27 +763,28 @@ TEST_F(LumoWindowTest, ShowUniqueFindsTheFirstOfOneIdAndLastDestroyedDecidesTheF
 }
 
 // The window that ShowUnique names runs in its own thread and may close at
-// any moment; the pointer is then only good for Lock(), which fails without
-// touching what is gone (AddressSanitizer checks), so a caller can tell.
-TEST_F(LumoWindowTest, ShowUniqueResultOfAWindowThatClosedFailsToLock)
+// any moment: the pointer then dangles (even a call of Lock() on it is
+// undefined, which UBSan reports). The messenger from MessengerForUnique
+// stays safe: it just stops reaching the window.
+TEST_F(LumoWindowTest, MessengerForUniqueOutlivesTheWindowSafely)
 {
+	EXPECT_FALSE(LumoWindow::MessengerForUnique('FLEE').IsValid());
+	EXPECT_FALSE(LumoWindow::MessengerForUnique(0).IsValid());
 	for (int round = 0; round < 20; round++) {
 		LumoWindow* window = new LumoWindow("Fleeting", false, NULL, 'FLEE');
 		window->Show();
-		LumoWindow* found = LumoWindow::ShowUnique('FLEE', false);
-		ASSERT_EQ(found, window);
+		ASSERT_EQ(LumoWindow::ShowUnique('FLEE', false), window);
+		BMessenger messenger = LumoWindow::MessengerForUnique('FLEE');
+		ASSERT_TRUE(messenger.LockTarget());
+		EXPECT_STREQ(window->Title(), "Fleeting");
+		window->Unlock();
 		window->PostMessage(B_QUIT_REQUESTED);
 		ASSERT_TRUE(WaitForIdle());
 		EXPECT_EQ(LumoWindow::ShowUnique('FLEE', false), nullptr);
-		EXPECT_FALSE(found->Lock());
+		EXPECT_FALSE(messenger.IsValid());
+		EXPECT_FALSE(messenger.LockTarget());
+		EXPECT_NE(messenger.SendMessage('ping'), B_OK);
 	}
-	// While the window is there, locking it is how to use it.
-	LumoWindow* window = new LumoWindow("Staying", false, NULL, 'STAY');
-	window->Show();
-	LumoWindow* found = LumoWindow::ShowUnique('STAY', false);
-	ASSERT_TRUE(found->Lock());
-	EXPECT_STREQ(found->Title(), "Staying");
-	found->Quit();
 }
 
 TEST_F(LumoWindowTest, ShowUniqueActivatesOnlyWhenAsked)

@@ -33,6 +33,7 @@ const char* const kPictures[] = {
     "lumo-gallery-alert-ok.png",      "lumo-gallery-alert-warning.png",
     "lumo-gallery-alert-confirm.png", "lumo-gallery-alert-askstring.png",
     "lumo-gallery-models.png",        "lumo-gallery-requester.png",
+    "lumo-gallery-tree-editor.png",   "lumo-gallery-tree-watcher.png",
 };
 
 // The pop-ups window, and each of its menus open.

@@ -77,6 +77,16 @@ bool Display::IsSurfaceVisible(surface_id) const
 
 void Display::Sync() {}
 
+uint32 Display::NativeWindow(surface_id) const
+{
+	return 0;
+}
+
+bool Display::UsesSharedMemory(surface_id) const
+{
+	return false;
+}
+
 display_choice ChooseDisplay(const char* lumoDisplay, const char* display, bool connects,
                              std::string* warning)
 {

@@ -135,6 +135,10 @@ public:
 	// handled: input read from the window system is delivered to its windows
 	// and presented pixels are on the screen.
 	virtual void Sync();
+	// The window system's id of the surface's window; 0 when there is none.
+	virtual uint32 NativeWindow(surface_id surface) const;
+	// Whether the surface's pixels reach the screen through shared memory.
+	virtual bool UsesSharedMemory(surface_id surface) const;
 };
 
 // The process's display, made on first use. Thread-safe.
