@@ -25,13 +25,25 @@ void shouldNotBeHere()
 		debugger("Should not be here");
 }
 
-// The cells of a node as insertion scripts carry them: its archive without
-// children.
-void cellsOf(const LumoTreeNode* node, BMessage* into)
+// What an insertion script carries: the node's deep archive, so that a node
+// inserted with children reaches every replica with them. Deeper than the
+// platform nests messages, only its cells.
+void entryOf(const LumoTreeNode* node, BMessage* into)
 {
 	const LumoMessageTreeNode* messageNode = dynamic_cast<const LumoMessageTreeNode*>(node);
 	if (messageNode != NULL)
-		messageNode->Archive(into, false);
+		messageNode->Archive(into, true);
+}
+
+// A new node from an insertion script's entry: its cells, and below it the
+// children the entry holds.
+LumoMessageTreeNode* nodeFromEntry(const BMessage& entry)
+{
+	BMessage cells;
+	LumoMessageTreeNode::cellsOfArchive(entry, &cells);
+	LumoMessageTreeNode* node = new LumoMessageTreeNode(cells);
+	node->SetChildrenRec(&entry);
+	return node;
 }
 
 // The script's "entry", or an empty message when it has none. False when it
@@ -173,21 +185,15 @@ void LumoTreeModel::ApplyIncomingScript(int32 code, const BMessage* script,
 	if (pointed == NULL)
 		return;
 
-	// 2. Cells never hold message fields, whatever a script brings.
-	switch ((uint32)code) {
-	case kLumoTreeAddChild:
-	case kLumoTreeInsertAfter:
-	case kLumoTreeSetValue:
+	// 2. Cells never hold message fields, whatever a script brings: an
+	// insertion's become the new node's children, a new value drops them.
+	if ((uint32)code == kLumoTreeSetValue)
 		LumoMessageTreeNode::stripMessageFields(&entry);
-		break;
-	default:
-		break;
-	}
 
 	// 3. The operation, through the virtual table: a server broadcasts it.
 	switch ((uint32)code) {
 	case kLumoTreeAddChild: {
-		LumoMessageTreeNode* node = new LumoMessageTreeNode(entry);
+		LumoMessageTreeNode* node = nodeFromEntry(entry);
 		AddChildNode(node, pointed);
 		if (out != NULL)
 			*out = node;
@@ -203,7 +209,7 @@ void LumoTreeModel::ApplyIncomingScript(int32 code, const BMessage* script,
 			if (after == NULL || after->Parent() != pointed)
 				return;
 		}
-		LumoMessageTreeNode* node = new LumoMessageTreeNode(entry);
+		LumoMessageTreeNode* node = nodeFromEntry(entry);
 		InsertChildNodeAfter(node, pointed, after);
 		if (out != NULL)
 			*out = node;
@@ -300,7 +306,7 @@ void LumoTreeModelServer::AddChildNode(LumoTreeNode* node, LumoTreeNode* parent)
 	if (parent != NULL)
 		parent->StorePathInto(&script, kIndicesArray);
 	BMessage entry;
-	cellsOf(node, &entry);
+	entryOf(node, &entry);
 	script.AddMessage(kEntry, &entry);
 	SendNotices(kLumoTreeAddChild, &script);
 }
@@ -323,7 +329,7 @@ void LumoTreeModelServer::InsertChildNodeAfter(LumoTreeNode* node, LumoTreeNode*
 	if (after != NULL)
 		after->StorePathInto(&script, kIndicesOfSibling);
 	BMessage entry;
-	cellsOf(node, &entry);
+	entryOf(node, &entry);
 	script.AddMessage(kEntry, &entry);
 	SendNotices(kLumoTreeInsertAfter, &script);
 }

@@ -8,8 +8,9 @@
 #include "LumoTreeNode.h"
 
 // Edit-script codes: the operation a script asks for. A script is a message
-// with up to three fields: "entry" (one message: a node's cells, or the deep
-// archive of the whole tree for 'ckT1'), "indices_array" (the path of the
+// with up to three fields: "entry" (one message: the new node's deep archive
+// for insertions, a node's new cells for 'ckT4', the deep archive of the
+// whole tree for 'ckT1'), "indices_array" (the path of the
 // node it points at: the parent for insertions, the node itself otherwise;
 // absent for the root) and, for 'ckT3', "indices_of_sibling" (the path of
 // the sibling the new node goes after; absent for an insertion at the

@@ -250,8 +250,10 @@ std::vector<ScriptCase> ScriptCases()
 	    {"append at the top level", 'ckT2', noPath, "A(A0,A1),B(B0),C,N", "N"},
 	    {"append under a node", 'ckT2', Script({0}, &n), "A(A0,A1,N),B(B0),C", "N"},
 	    {"append under a leaf", 'ckT2', Script({2}, &n), "A(A0,A1),B(B0),C(N)", "N"},
-	    {"append with message fields in the entry", 'ckT2', Script({2}, &withMessages),
-	     "A(A0,A1),B(B0),C(N)", "N"},
+	    {"append with children in the entry", 'ckT2', Script({2}, &withMessages),
+	     "A(A0,A1),B(B0),C(N(nested))", "N"},
+	    {"insert with children in the entry", 'ckT3', Script({}, &withMessages),
+	     "N(nested),A(A0,A1),B(B0),C", "N"},
 	    {"append under nothing", 'ckT2', Script({5}, &n), same, NULL},
 	    {"insert after a sibling", 'ckT3', WithSibling(Script({1}, &n), {1, 0}),
 	     "A(A0,A1),B(B0,N),C", "N"},
@@ -576,7 +578,7 @@ TEST_F(ServerTest, EveryOperationIsBroadcast)
 	};
 	std::vector<std::pair<std::function<void(LumoTreeModelServer*)>, Expected>> steps;
 	steps.push_back({[&](LumoTreeModelServer* s) {
-		                 // Inserted with a child: the notice carries the cells only.
+		                 // Inserted with a child: the notice carries it too.
 		                 LumoMessageTreeNode* node = new LumoMessageTreeNode(Cells("X"));
 		                 node->AddChild(new LumoMessageTreeNode(Cells("under X")));
 		                 s->AddChildNode(node, nodeAt({1}));
@@ -630,7 +632,13 @@ TEST_F(ServerTest, EveryOperationIsBroadcast)
 		if (expected.entryText != NULL) {
 			ASSERT_EQ(notice.FindMessage("entry", &entry), B_OK) << expected.tree;
 			EXPECT_STREQ(entry.GetString("t", ""), expected.entryText);
-			EXPECT_FALSE(entry.HasMessage("entry")) << "cells only";
+			// The new node's whole archive: its one child, when it has one.
+			BMessage child;
+			const bool hasChild = strcmp(expected.entryText, "X") == 0;
+			EXPECT_EQ(entry.FindMessage("entry", &child) == B_OK, hasChild) << expected.tree;
+			if (hasChild) {
+				EXPECT_STREQ(child.GetString("t", ""), "under X");
+			}
 		} else {
 			EXPECT_FALSE(notice.HasMessage("entry")) << expected.tree;
 		}
@@ -1116,9 +1124,16 @@ TEST_F(ServerTest, ReplicasStayEqualToTheServer)
 				BMessage c = cells(i);
 				LumoMessageTreeNode::stripMessageFields(&c);
 				switch (kind) {
-				case kAppend:
-					s->AddChildNode(new LumoMessageTreeNode(c), chance(20) ? NULL : node);
+				case kAppend: {
+					// Now and then with children of its own.
+					LumoMessageTreeNode* added = new LumoMessageTreeNode(c);
+					if (chance(10)) {
+						added->AddChild(new LumoMessageTreeNode(c));
+						added->FirstChild()->AddChild(new LumoMessageTreeNode(Cells("g")));
+					}
+					s->AddChildNode(added, chance(20) ? NULL : node);
 					break;
+				}
 				case kInsert: {
 					// After one of its children, or at the front.
 					LumoTreeNode* after = node->FirstChild();
