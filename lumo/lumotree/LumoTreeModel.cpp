@@ -6,6 +6,7 @@
 #include <Debug.h>
 #include <Errors.h>
 #include <File.h>
+#include <List.h>
 #include <Messenger.h>
 #include <OS.h>
 #include <SafeFile.h>
@@ -383,6 +384,47 @@ void LumoTreeModelServer::SetRootAs(const BMessage* archive)
 	SendNotices(kLumoTreeSetRoot, &script);
 }
 
+void LumoTreeModelServer::sendWholeTree(BMessenger watcher)
+{
+	BMessage notice(B_OBSERVER_NOTICE_CHANGE);
+	notice.AddInt32(B_OBSERVE_WHAT_CHANGE, kLumoTreeSetRoot);
+	BMessage archive;
+	if (GetRoot()->Archive(&archive, true) == B_OK) {
+		notice.AddMessage(kEntry, &archive);
+		watcher.SendMessage(&notice, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+		return;
+	}
+
+	// Deeper than one message nests: the top levels as 'ckT1', then the
+	// subtrees below each cut node, parents first, as 'ckT2' appends under
+	// that node's path. Each piece is no deeper than `levels`.
+	int32 levels = 48;
+	BList cut;
+	while (GetRoot()->archiveLevels(&archive, levels, &cut) != B_OK && levels > 1) {
+		cut.MakeEmpty();
+		levels /= 2;
+	}
+	notice.AddMessage(kEntry, &archive);
+	watcher.SendMessage(&notice, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+	for (int32 i = 0; i < cut.CountItems(); i++) {
+		const LumoTreeNode* parent = static_cast<const LumoTreeNode*>(cut.ItemAt(i));
+		BMessage piece(B_OBSERVER_NOTICE_CHANGE);
+		parent->StorePathInto(&piece, kIndicesArray);
+		piece.AddInt32(B_OBSERVE_WHAT_CHANGE, kLumoTreeAddChild);
+		for (const LumoTreeNode* child = parent->FirstChild(); child != NULL;
+		     child = child->NextSibling()) {
+			const LumoMessageTreeNode* node = dynamic_cast<const LumoMessageTreeNode*>(child);
+			if (node == NULL)
+				break;
+			BMessage entry;
+			node->archiveLevels(&entry, levels - 1, &cut);
+			piece.RemoveName(kEntry);
+			piece.AddMessage(kEntry, &entry);
+			watcher.SendMessage(&piece, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+		}
+	}
+}
+
 void LumoTreeModelServer::MessageReceived(BMessage* msg)
 {
 	switch (msg->what) {
@@ -391,14 +433,8 @@ void LumoTreeModelServer::MessageReceived(BMessage* msg)
 		// The whole tree first; registering comes after, so every later
 		// notice follows it.
 		BMessenger watcher;
-		if (msg->FindMessenger(B_OBSERVE_TARGET, &watcher) == B_OK) {
-			BMessage notice(B_OBSERVER_NOTICE_CHANGE);
-			BMessage archive;
-			GetRoot()->Archive(&archive, true);
-			notice.AddMessage(kEntry, &archive);
-			notice.AddInt32(B_OBSERVE_WHAT_CHANGE, kLumoTreeSetRoot);
-			watcher.SendMessage(&notice, (BHandler*)NULL, B_INFINITE_TIMEOUT);
-		}
+		if (msg->FindMessenger(B_OBSERVE_TARGET, &watcher) == B_OK)
+			sendWholeTree(watcher);
 		BHandler::MessageReceived(msg);
 		break;
 	}

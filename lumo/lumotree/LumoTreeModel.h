@@ -119,6 +119,8 @@ public:
 
 private:
 	status_t loadFrom(const char* path);
+	// The first notice(s) a new watcher gets: the whole tree.
+	void sendWholeTree(BMessenger watcher);
 
 	BPath fPersistencyPath;
 	// The persistency path held a file of another format when it was set.

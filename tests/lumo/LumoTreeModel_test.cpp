@@ -78,6 +78,20 @@ std::string ArchiveBytes(const LumoTreeModel& model)
 	return FlatBytes(archive);
 }
 
+// Every node's depth change and cells in depth-first order: the tree's
+// shape and data, also for trees too deep to archive.
+std::string WalkBytes(const LumoTreeModel& model)
+{
+	std::string bytes = FlatBytes(*model.GetRoot()->CollCells());
+	int32 delta = 0;
+	for (const LumoTreeNode* n = model.GetRoot()->DfsNextNode(&delta); n != NULL;
+	     n = n->DfsNextNode(&delta)) {
+		bytes += std::to_string(delta) + ":";
+		bytes += FlatBytes(*static_cast<const LumoMessageTreeNode*>(n)->CollCells());
+	}
+	return bytes;
+}
+
 BMessage Path(std::initializer_list<int32> indices, const char* name = "indices_array")
 {
 	BMessage path;
@@ -1022,10 +1036,61 @@ public:
 		Unlock();
 		return bytes;
 	}
+	std::string Walk()
+	{
+		Lock();
+		std::string bytes = WalkBytes(fModel);
+		Unlock();
+		return bytes;
+	}
 
 private:
 	LumoTreeModel fModel;
 };
+
+// A tree deeper than one message nests still reaches a new watcher whole,
+// and later edits at its bottom reach it too.
+TEST_F(ServerTest, ADeepTreeReachesANewWatcherWhole)
+{
+	LumoTreeModelServer* server = Serve(NULL);
+	LumoTreeNode* bottom = NULL;
+	Direct([&](LumoTreeModelServer* s) {
+		LumoTreeNode* parent = NULL;
+		for (int32 i = 0; i < 300; i++) {
+			LumoTreeNode* node = new LumoMessageTreeNode(Cells(std::to_string(i).c_str()));
+			s->AddChildNode(node, parent);
+			// Side branches, some of them as long as a piece.
+			if (i % 37 == 0) {
+				LumoTreeNode* side = node;
+				for (int32 j = 0; j < 60; j++) {
+					LumoTreeNode* next = new LumoMessageTreeNode(Cells("side"));
+					s->AddChildNode(next, side);
+					side = next;
+				}
+			}
+			parent = node;
+		}
+		bottom = parent;
+		BMessage archive;
+		EXPECT_NE(s->GetRoot()->Archive(&archive, true), B_OK) << "deeper than messages nest";
+	});
+	Replica* replica = new Replica;
+	replica->Run();
+	fLoopers.push_back(replica);
+	ASSERT_EQ(replica->StartWatchingAll(BMessenger(server)), B_OK);
+	ASSERT_TRUE(WaitForIdle());
+	std::string expected;
+	Direct([&](LumoTreeModelServer* s) { expected = WalkBytes(*s); });
+	EXPECT_TRUE(replica->Walk() == expected);
+
+	Direct([&](LumoTreeModelServer* s) {
+		s->AddChildNode(new LumoMessageTreeNode(Cells("below")), bottom);
+		s->DestroySubTreeAt(s->GetRoot()->FirstChild()->FirstChild());
+	});
+	ASSERT_TRUE(WaitForIdle());
+	Direct([&](LumoTreeModelServer* s) { expected = WalkBytes(*s); });
+	EXPECT_TRUE(replica->Walk() == expected);
+}
 
 // Random edits, direct and by script message, reach replicas that watch
 // from the start and one that joins half way.
