@@ -11,6 +11,7 @@
 #include <OS.h>
 #include <SafeFile.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -26,14 +27,20 @@ void shouldNotBeHere()
 		debugger("Should not be here");
 }
 
-// What an insertion script carries: the node's deep archive, so that a node
-// inserted with children reaches every replica with them. Deeper than the
-// platform nests messages, only its cells.
-void entryOf(const LumoTreeNode* node, BMessage* into)
+// Scripts carry whole subtrees: the new node's for insertions, the tree for
+// 'ckT1'. One message nests only so deep; deeper, the archive holds as many
+// levels as fit, the nodes whose children were left out are added to `cut`,
+// and the number of levels is returned (INT32_MAX when nothing was left out).
+int32 archiveInPieces(const LumoMessageTreeNode* node, BMessage* into, BList* cut)
 {
-	const LumoMessageTreeNode* messageNode = dynamic_cast<const LumoMessageTreeNode*>(node);
-	if (messageNode != NULL)
-		messageNode->Archive(into, true);
+	if (node->Archive(into, true) == B_OK)
+		return INT32_MAX;
+	int32 levels = 48;
+	while (node->archiveLevels(into, levels, cut) != B_OK && levels > 1) {
+		cut->MakeEmpty();
+		levels /= 2;
+	}
+	return levels;
 }
 
 // A new node from an insertion script's entry: its cells, and below it the
@@ -306,10 +313,7 @@ void LumoTreeModelServer::AddChildNode(LumoTreeNode* node, LumoTreeNode* parent)
 	BMessage script;
 	if (parent != NULL)
 		parent->StorePathInto(&script, kIndicesArray);
-	BMessage entry;
-	entryOf(node, &entry);
-	script.AddMessage(kEntry, &entry);
-	SendNotices(kLumoTreeAddChild, &script);
+	sendInsertion(kLumoTreeAddChild, node, &script);
 }
 
 void LumoTreeModelServer::InsertChildNodeAfter(LumoTreeNode* node, LumoTreeNode* parent,
@@ -329,10 +333,20 @@ void LumoTreeModelServer::InsertChildNodeAfter(LumoTreeNode* node, LumoTreeNode*
 		parent->StorePathInto(&script, kIndicesArray);
 	if (after != NULL)
 		after->StorePathInto(&script, kIndicesOfSibling);
+	sendInsertion(kLumoTreeInsertAfter, node, &script);
+}
+
+void LumoTreeModelServer::sendInsertion(uint32 code, const LumoTreeNode* node, BMessage* script)
+{
 	BMessage entry;
-	entryOf(node, &entry);
-	script.AddMessage(kEntry, &entry);
-	SendNotices(kLumoTreeInsertAfter, &script);
+	BList cut;
+	int32 levels = INT32_MAX;
+	const LumoMessageTreeNode* messageNode = dynamic_cast<const LumoMessageTreeNode*>(node);
+	if (messageNode != NULL)
+		levels = archiveInPieces(messageNode, &entry, &cut);
+	script->AddMessage(kEntry, &entry);
+	SendNotices(code, script);
+	sendPieces(&cut, levels, NULL);
 }
 
 void LumoTreeModelServer::SetValueAt(const BMessage* cells, LumoMessageTreeNode* node)
@@ -389,38 +403,37 @@ void LumoTreeModelServer::sendWholeTree(BMessenger watcher)
 	BMessage notice(B_OBSERVER_NOTICE_CHANGE);
 	notice.AddInt32(B_OBSERVE_WHAT_CHANGE, kLumoTreeSetRoot);
 	BMessage archive;
-	if (GetRoot()->Archive(&archive, true) == B_OK) {
-		notice.AddMessage(kEntry, &archive);
-		watcher.SendMessage(&notice, (BHandler*)NULL, B_INFINITE_TIMEOUT);
-		return;
-	}
-
-	// Deeper than one message nests: the top levels as 'ckT1', then the
-	// subtrees below each cut node, parents first, as 'ckT2' appends under
-	// that node's path. Each piece is no deeper than `levels`.
-	int32 levels = 48;
 	BList cut;
-	while (GetRoot()->archiveLevels(&archive, levels, &cut) != B_OK && levels > 1) {
-		cut.MakeEmpty();
-		levels /= 2;
-	}
+	int32 levels = archiveInPieces(GetRoot(), &archive, &cut);
 	notice.AddMessage(kEntry, &archive);
 	watcher.SendMessage(&notice, (BHandler*)NULL, B_INFINITE_TIMEOUT);
-	for (int32 i = 0; i < cut.CountItems(); i++) {
-		const LumoTreeNode* parent = static_cast<const LumoTreeNode*>(cut.ItemAt(i));
-		BMessage piece(B_OBSERVER_NOTICE_CHANGE);
-		parent->StorePathInto(&piece, kIndicesArray);
-		piece.AddInt32(B_OBSERVE_WHAT_CHANGE, kLumoTreeAddChild);
+	sendPieces(&cut, levels, &watcher);
+}
+
+void LumoTreeModelServer::sendPieces(BList* cut, int32 levels, const BMessenger* watcher)
+{
+	// Parents first: each piece's node exists once the earlier ones are
+	// applied. Pieces add their own cut nodes at the end of the list.
+	for (int32 i = 0; i < cut->CountItems(); i++) {
+		const LumoTreeNode* parent = static_cast<const LumoTreeNode*>(cut->ItemAt(i));
+		BMessage path;
+		parent->StorePathInto(&path, kIndicesArray);
 		for (const LumoTreeNode* child = parent->FirstChild(); child != NULL;
 		     child = child->NextSibling()) {
 			const LumoMessageTreeNode* node = dynamic_cast<const LumoMessageTreeNode*>(child);
 			if (node == NULL)
 				break;
 			BMessage entry;
-			node->archiveLevels(&entry, levels - 1, &cut);
-			piece.RemoveName(kEntry);
+			node->archiveLevels(&entry, levels - 1, cut);
+			BMessage piece(path);
 			piece.AddMessage(kEntry, &entry);
-			watcher.SendMessage(&piece, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+			if (watcher != NULL) {
+				piece.what = B_OBSERVER_NOTICE_CHANGE;
+				piece.AddInt32(B_OBSERVE_WHAT_CHANGE, kLumoTreeAddChild);
+				watcher->SendMessage(&piece, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+			} else {
+				SendNotices(kLumoTreeAddChild, &piece);
+			}
 		}
 	}
 }

@@ -7,6 +7,8 @@
 
 #include "LumoTreeNode.h"
 
+class BList;
+
 // Edit-script codes: the operation a script asks for. A script is a message
 // with up to three fields: "entry" (one message: the new node's deep archive
 // for insertions, a node's new cells for 'ckT4', the deep archive of the
@@ -119,8 +121,13 @@ public:
 
 private:
 	status_t loadFrom(const char* path);
-	// The first notice(s) a new watcher gets: the whole tree.
+	// The first notices a new watcher gets: the whole tree.
 	void sendWholeTree(BMessenger watcher);
+	// An insertion's notice, with the new node's subtree.
+	void sendInsertion(uint32 code, const LumoTreeNode* node, BMessage* script);
+	// Subtrees too deep for one message, as appends under the nodes in
+	// `cut`: to `watcher`, or to every watcher when NULL.
+	void sendPieces(BList* cut, int32 levels, const BMessenger* watcher);
 
 	BPath fPersistencyPath;
 	// The persistency path held a file of another format when it was set.

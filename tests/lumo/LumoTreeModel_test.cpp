@@ -1083,8 +1083,29 @@ TEST_F(ServerTest, ADeepTreeReachesANewWatcherWhole)
 	Direct([&](LumoTreeModelServer* s) { expected = WalkBytes(*s); });
 	EXPECT_TRUE(replica->Walk() == expected);
 
+	// Subtrees too deep for one notice, inserted whole.
+	auto chain = [](int32 length) {
+		LumoTreeNode* top = new LumoMessageTreeNode(Cells("chain"));
+		LumoTreeNode* end = top;
+		for (int32 i = 1; i < length; i++) {
+			LumoTreeNode* next = new LumoMessageTreeNode(Cells(std::to_string(i).c_str()));
+			end->AddChild(next);
+			end->AddChild(new LumoMessageTreeNode(Cells("leaf")));
+			end = next;
+		}
+		return top;
+	};
 	Direct([&](LumoTreeModelServer* s) {
 		s->AddChildNode(new LumoMessageTreeNode(Cells("below")), bottom);
+		s->AddChildNode(chain(150), bottom);
+		s->InsertChildNodeAfter(chain(120), NULL, NULL);
+		s->InsertChildNodeAfter(chain(70), s->GetRoot(), s->GetRoot()->FirstChild());
+	});
+	ASSERT_TRUE(WaitForIdle());
+	Direct([&](LumoTreeModelServer* s) { expected = WalkBytes(*s); });
+	EXPECT_TRUE(replica->Walk() == expected);
+
+	Direct([&](LumoTreeModelServer* s) {
 		s->DestroySubTreeAt(s->GetRoot()->FirstChild()->FirstChild());
 	});
 	ASSERT_TRUE(WaitForIdle());
