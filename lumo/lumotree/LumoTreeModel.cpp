@@ -113,14 +113,23 @@ void LumoTreeModel::DestroySubTreeAt(LumoTreeNode* node)
 
 void LumoTreeModel::SetRootAs(const BMessage* archive)
 {
-	// A copy first: the archive may be the root's own cells.
+	// An archive without children may be the cells of a node of this tree,
+	// which is about to go: only then is a copy needed, and a cheap one.
 	BMessage copy;
-	if (archive != NULL)
-		copy = *archive;
+	const BMessage* source = &copy;
+	if (archive != NULL) {
+		const char* name;
+		type_code type;
+		if (archive->GetInfo(B_MESSAGE_TYPE, 0, &name, &type) == B_OK)
+			source = archive;
+		else
+			copy = *archive;
+	}
+	BMessage cells;
+	LumoMessageTreeNode::cellsOfArchive(*source, &cells);
 	fRoot.MakeEmpty();
-	fRoot.SetChildrenRec(&copy);
-	LumoMessageTreeNode::stripMessageFields(&copy);
-	fRoot.SetAs(&copy);
+	fRoot.SetChildrenRec(source);
+	fRoot.SetAs(&cells);
 }
 
 LumoMessageTreeNode* LumoTreeModel::FindNodeWithPath(const BMessage* msg, const char* name)
@@ -284,9 +293,9 @@ status_t LumoTreeModelServer::loadFrom(const char* path)
 
 void LumoTreeModelServer::AddChildNode(LumoTreeNode* node, LumoTreeNode* parent)
 {
-	if (node == NULL)
-		return;
 	LumoTreeModel::AddChildNode(node, parent);
+	if (node == NULL || !IsWatched())
+		return;
 	BMessage script;
 	if (parent != NULL)
 		parent->StorePathInto(&script, kIndicesArray);
@@ -306,7 +315,7 @@ void LumoTreeModelServer::InsertChildNodeAfter(LumoTreeNode* node, LumoTreeNode*
 	LumoTreeNode* into = parent != NULL ? parent : GetRoot();
 	bool linked = node->NextSibling() == NULL && (after == NULL || after->Parent() == into);
 	LumoTreeModel::InsertChildNodeAfter(node, parent, after);
-	if (!linked)
+	if (!linked || !IsWatched())
 		return;
 	BMessage script;
 	if (parent != NULL)
@@ -321,9 +330,9 @@ void LumoTreeModelServer::InsertChildNodeAfter(LumoTreeNode* node, LumoTreeNode*
 
 void LumoTreeModelServer::SetValueAt(const BMessage* cells, LumoMessageTreeNode* node)
 {
-	if (cells == NULL || node == NULL)
-		return;
 	LumoTreeModel::SetValueAt(cells, node);
+	if (cells == NULL || node == NULL || !IsWatched())
+		return;
 	BMessage script;
 	node->StorePathInto(&script, kIndicesArray);
 	script.AddMessage(kEntry, cells);
@@ -332,32 +341,39 @@ void LumoTreeModelServer::SetValueAt(const BMessage* cells, LumoMessageTreeNode*
 
 void LumoTreeModelServer::DestroyLeafAt(LumoTreeNode* node)
 {
+	// The path as it was, before the node goes.
+	const bool announce = node != NULL && IsWatched();
 	BMessage script;
-	if (node != NULL)
+	if (announce)
 		node->StorePathInto(&script, kIndicesArray);
 	LumoTreeModel::DestroyLeafAt(node);
-	if (node != NULL)
+	if (announce)
 		SendNotices(kLumoTreeDestroyLeaf, &script);
 }
 
 void LumoTreeModelServer::DestroySubTreeAt(LumoTreeNode* node)
 {
+	const bool announce = node != NULL && IsWatched();
 	BMessage script;
-	if (node != NULL)
+	if (announce)
 		node->StorePathInto(&script, kIndicesArray);
 	LumoTreeModel::DestroySubTreeAt(node);
-	if (node != NULL)
+	if (announce)
 		SendNotices(kLumoTreeDestroySubTree, &script);
 }
 
 void LumoTreeModelServer::SetRootAs(const BMessage* archive)
 {
-	BMessage copy;
-	if (archive != NULL)
-		copy = *archive;
-	LumoTreeModel::SetRootAs(&copy);
+	if (!IsWatched()) {
+		LumoTreeModel::SetRootAs(archive);
+		return;
+	}
+	// Built first (the same notice as after), because the archive may be the
+	// cells of a node that the change destroys.
 	BMessage script;
-	script.AddMessage(kEntry, &copy);
+	BMessage empty;
+	script.AddMessage(kEntry, archive != NULL ? archive : &empty);
+	LumoTreeModel::SetRootAs(archive);
 	SendNotices(kLumoTreeSetRoot, &script);
 }
 

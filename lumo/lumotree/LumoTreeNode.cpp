@@ -37,32 +37,6 @@ bool hasMessageField(const BMessage& message)
 	return message.GetInfo(B_MESSAGE_TYPE, 0, &name, &type) == B_OK;
 }
 
-// Copies `what` and every field of `archive` that is not a message into
-// `cells`, in the same order and with the same values: the cells of an
-// archived node, taken without copying its children.
-void copyCellsOf(const BMessage& archive, BMessage* cells)
-{
-	cells->MakeEmpty();
-	cells->what = archive.what;
-	const char* name;
-	type_code type;
-	int32 count;
-	for (int32 i = 0; archive.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
-		if (type == B_MESSAGE_TYPE)
-			continue;
-		bool fixedSize = false;
-		type_code ignored;
-		archive.GetInfo(name, &ignored, &fixedSize);
-		for (int32 j = 0; j < count; j++) {
-			const void* data;
-			ssize_t size;
-			if (archive.FindData(name, type, j, &data, &size) != B_OK)
-				break;
-			cells->AddData(name, type, data, size, fixedSize, count);
-		}
-	}
-}
-
 } // namespace
 
 // #pragma mark - LumoTreeNode
@@ -268,6 +242,30 @@ void LumoMessageTreeNode::stripMessageFields(BMessage* message)
 	}
 }
 
+// Field by field, so that the children are not copied only to be removed.
+void LumoMessageTreeNode::cellsOfArchive(const BMessage& archive, BMessage* cells)
+{
+	cells->MakeEmpty();
+	cells->what = archive.what;
+	const char* name;
+	type_code type;
+	int32 count;
+	for (int32 i = 0; archive.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
+		if (type == B_MESSAGE_TYPE)
+			continue;
+		bool fixedSize = false;
+		type_code ignored;
+		archive.GetInfo(name, &ignored, &fixedSize);
+		for (int32 j = 0; j < count; j++) {
+			const void* data;
+			ssize_t size;
+			if (archive.FindData(name, type, j, &data, &size) != B_OK)
+				break;
+			cells->AddData(name, type, data, size, fixedSize, count);
+		}
+	}
+}
+
 void LumoMessageTreeNode::SetAs(const BMessage* cells)
 {
 	if (cells == NULL)
@@ -365,7 +363,7 @@ void LumoMessageTreeNode::SetChildrenRec(const BMessage* archive)
 		}
 		top.index++;
 		BMessage cells;
-		copyCellsOf(child.item, &cells);
+		cellsOfArchive(child.item, &cells);
 		child.node = new LumoMessageTreeNode(cells);
 		top.node->AddChild(child.node);
 		child.archive = &child.item;

@@ -142,6 +142,9 @@ public:
 
 	// Removes every message-typed field of `message`.
 	static void stripMessageFields(BMessage* message);
+	// The cells of an archived node: `what` and every field but the message
+	// ones, in order, with the same values.
+	static void cellsOfArchive(const BMessage& archive, BMessage* cells);
 
 private:
 	BMessage colCells;

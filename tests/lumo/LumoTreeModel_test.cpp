@@ -152,11 +152,18 @@ TEST(LumoTreeModelTest, NewModelAndSetRootAs)
 	EXPECT_FALSE(cells->HasMessage("entry"));
 	EXPECT_EQ(Dump(model.GetRoot()), "A(A0,A1),B(B0),C");
 
-	// Its own cells as the archive: an empty tree with the same cells.
+	// Its own cells, or those of a node that goes with the old tree: an
+	// empty tree with those cells.
 	BMessage keep(*cells);
 	model.SetRootAs(model.GetRoot()->CollCells());
 	EXPECT_EQ(Dump(model.GetRoot()), "");
 	EXPECT_EQ(FlatBytes(*model.GetRoot()->CollCells()), FlatBytes(keep));
+	model.SetRootAs(&archive);
+	LumoMessageTreeNode* b =
+	    static_cast<LumoMessageTreeNode*>(model.GetRoot()->FirstChild()->NextSibling());
+	model.SetRootAs(b->CollCells());
+	EXPECT_EQ(Dump(model.GetRoot()), "");
+	EXPECT_STREQ(model.GetRoot()->CollCells()->GetString("t", ""), "B");
 }
 
 TEST(LumoTreeModelTest, FindNodeWithPath)
@@ -630,8 +637,33 @@ TEST_F(ServerTest, EveryOperationIsBroadcast)
 		EXPECT_EQ(Dump(server->GetRoot()), expected.tree);
 	}
 
-	// The cells passed to SetValueAt are the entry exactly; a null node
-	// broadcasts nothing.
+	// A node's own cells as the new tree, the node going with the old one.
+	Direct([&](LumoTreeModelServer* s) {
+		s->SetRootAs(&archive);
+		s->SetRootAs(static_cast<LumoMessageTreeNode*>(nodeAt({0, 1}))->CollCells());
+	});
+	ASSERT_TRUE(WaitForIdle());
+	std::vector<BMessage> notices = watcher->Notices();
+	ASSERT_EQ(notices.size(), 2u);
+	BMessage entry;
+	ASSERT_EQ(notices[1].FindMessage("entry", &entry), B_OK);
+	EXPECT_STREQ(entry.GetString("t", ""), "A1");
+	EXPECT_EQ(Dump(server->GetRoot()), "");
+	EXPECT_STREQ(server->GetRoot()->CollCells()->GetString("t", ""), "A1");
+}
+
+// The cells passed to SetValueAt are the entry exactly; a null node
+// broadcasts nothing.
+TEST_F(ServerTest, SetValueSendsTheCellsPassed)
+{
+	Serve(NULL);
+	BMessage archive = SampleArchive();
+	Watcher* watcher = Watch();
+	watcher->Notices();
+	auto nodeAt = [&](std::initializer_list<int32> path) {
+		BMessage message = Path(path);
+		return fServer->FindNodeWithPath(&message, "indices_array");
+	};
 	BMessage cells('ab  ');
 	cells.AddString("t", "exact");
 	cells.AddFloat("f", 2);
@@ -647,6 +679,7 @@ TEST_F(ServerTest, EveryOperationIsBroadcast)
 	BMessage entry;
 	ASSERT_EQ(notices[1].FindMessage("entry", &entry), B_OK);
 	EXPECT_EQ(FlatBytes(entry), FlatBytes(cells));
+	EXPECT_EQ(FlatBytes(*nodeAt({2})->CollCells()), FlatBytes(cells));
 }
 
 // A direct insertion after a node of another parent is a programming error:
