@@ -7,9 +7,12 @@
 
 #include "LumoTreeNode.h"
 
+class BList;
+
 // Edit-script codes: the operation a script asks for. A script is a message
-// with up to three fields: "entry" (one message: a node's cells, or the deep
-// archive of the whole tree for 'ckT1'), "indices_array" (the path of the
+// with up to three fields: "entry" (one message: the new node's deep archive
+// for insertions, a node's new cells for 'ckT4', the deep archive of the
+// whole tree for 'ckT1'), "indices_array" (the path of the
 // node it points at: the parent for insertions, the node itself otherwise;
 // absent for the root) and, for 'ckT3', "indices_of_sibling" (the path of
 // the sibling the new node goes after; absent for an insertion at the
@@ -118,6 +121,13 @@ public:
 
 private:
 	status_t loadFrom(const char* path);
+	// The first notices a new watcher gets: the whole tree.
+	void sendWholeTree(BMessenger watcher);
+	// An insertion's notice, with the new node's subtree.
+	void sendInsertion(uint32 code, const LumoTreeNode* node, BMessage* script);
+	// Subtrees too deep for one message, as appends under the nodes in
+	// `cut`: to `watcher`, or to every watcher when NULL.
+	void sendPieces(BList* cut, int32 levels, const BMessenger* watcher);
 
 	BPath fPersistencyPath;
 	// The persistency path held a file of another format when it was set.

@@ -10,6 +10,7 @@
 #include <String.h>
 #include <View.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -279,12 +280,13 @@ void LumoMessageTreeNode::SetAs(const BMessage* cells)
 
 status_t LumoMessageTreeNode::Archive(BMessage* into, bool deep) const
 {
+	return archiveLevels(into, deep ? INT32_MAX : 0, NULL);
+}
+
+status_t LumoMessageTreeNode::archiveLevels(BMessage* into, int32 levels, BList* cut) const
+{
 	if (into == NULL)
 		return B_BAD_VALUE;
-	if (!deep || FirstChild() == NULL) {
-		*into = colCells;
-		return B_OK;
-	}
 
 	// Post-order without recursion: a node's archive is complete when its
 	// last child's archive has been added to it. Frames sit in a deque, which
@@ -292,9 +294,10 @@ status_t LumoMessageTreeNode::Archive(BMessage* into, bool deep) const
 	struct Frame
 	{
 		explicit Frame(const LumoMessageTreeNode* node)
-		    : archive(*node->CollCells()), next(node->FirstChild())
+		    : node(node), archive(*node->CollCells()), next(node->FirstChild())
 		{
 		}
+		const LumoMessageTreeNode* node;
 		BMessage archive;
 		const LumoTreeNode* next;
 	};
@@ -303,6 +306,11 @@ status_t LumoMessageTreeNode::Archive(BMessage* into, bool deep) const
 	while (true) {
 		Frame& top = stack.back();
 		const LumoMessageTreeNode* child = dynamic_cast<const LumoMessageTreeNode*>(top.next);
+		if (child != NULL && (int32)stack.size() > levels) {
+			if (cut != NULL)
+				cut->AddItem(const_cast<LumoMessageTreeNode*>(top.node));
+			child = NULL;
+		}
 		if (child != NULL) {
 			top.next = child->NextSibling();
 			stack.emplace_back(child);

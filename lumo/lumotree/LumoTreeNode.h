@@ -126,6 +126,11 @@ public:
 	// subtree goes; `*into` then holds only this node's cells.
 	virtual status_t Archive(BMessage* into, bool deep = true) const override;
 
+	// As a deep archive, with at most `levels` levels below this node; every
+	// node whose children are left out is added to `cut`, when given, in
+	// depth-first order.
+	status_t archiveLevels(BMessage* into, int32 levels, BList* cut) const;
+
 	// Appends the children archived in every message-typed field of
 	// `archive`, whatever the field's name, field by field in the order they
 	// were added and each field's items in index order; their own message
