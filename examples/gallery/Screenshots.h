@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class BMenuField;
 class BView;
 class BWindow;
 
@@ -31,6 +32,15 @@ struct AlertScreenshotRequest
 	int32 pressButton;
 	std::string typedText;
 	uint32 answerKey;
+};
+
+// A menu field's menu to open and capture; then the item labelled choose
+// is chosen, or the menu is closed when choose is empty.
+struct MenuScreenshotRequest
+{
+	BMenuField* field;
+	std::string fileName;
+	std::string choose;
 };
 
 // A step a person takes before a screenshot: click `view` at `where` (its
@@ -69,3 +79,9 @@ status_t PlayScreenshotSteps(const std::vector<ScreenshotStep>& steps);
 // The same calling rules as for TakeScreenshots().
 status_t TakeAlertScreenshots(const std::vector<AlertScreenshotRequest>& requests,
                               const char* folder);
+
+// Opens, captures and closes (or chooses from) each menu in turn. B_OK when
+// every menu opened, was written and had the item to choose. The same
+// calling rules as for TakeScreenshots().
+status_t TakeMenuScreenshots(const std::vector<MenuScreenshotRequest>& requests,
+                             const char* folder);
