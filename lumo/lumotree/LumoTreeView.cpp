@@ -30,13 +30,13 @@ namespace {
 
 const float kRowHeight = 14;
 const float kScrollBarWidth = 14;
-// Script codes of the tree server's notices.
-const int32 kSetRoot = 'ckT1';
-const int32 kAddChild = 'ckT2';
-const int32 kInsertAfter = 'ckT3';
-const int32 kSetValue = 'ckT4';
-const int32 kDestroyLeaf = 'ckT5';
-const int32 kDestroySubTree = 'ckT6';
+// The edit scripts the server's notices carry.
+const int32 kSetRoot = kLumoTreeSetRoot;
+const int32 kAddChild = kLumoTreeAddChild;
+const int32 kInsertAfter = kLumoTreeInsertAfter;
+const int32 kSetValue = kLumoTreeSetValue;
+const int32 kDestroyLeaf = kLumoTreeDestroyLeaf;
+const int32 kDestroySubTree = kLumoTreeDestroySubTree;
 
 float indentationOf(int32 level)
 {
