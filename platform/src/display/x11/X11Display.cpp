@@ -1009,8 +1009,9 @@ void X11Display::_Queue(surface_id surface, const InputEvent& event, uint64 tick
 		std::lock_guard<std::mutex> lock(fOutboxLock);
 		std::deque<Outgoing>& outbox = fOutboxes[surface];
 		// A window that cannot keep up gets the latest position, not every
-		// step of the way.
-		if (ticket == 0 && event.kind == InputEvent::kMouseMoved && !outbox.empty() &&
+		// step of the way. Never the front one: the deliverer may be posting
+		// it right now, and pops it when done.
+		if (ticket == 0 && event.kind == InputEvent::kMouseMoved && outbox.size() >= 2 &&
 		    outbox.back().ticket == 0 && outbox.back().event.kind == InputEvent::kMouseMoved &&
 		    outbox.back().event.buttons == event.buttons) {
 			outbox.back().event = event;
@@ -1205,12 +1206,15 @@ void X11Display::_ServerGone()
 		fPasteDone = true;
 		fClipboardCondition.notify_all();
 	}
-	// Nothing can be shown any more: every window is asked to close, and the
-	// application to quit, as when the user logs out.
+	// Nothing can be shown any more: the application is asked to quit, which
+	// asks its windows, as when the user logs out. Without one, each window
+	// is asked to close.
+	if (be_app != NULL) {
+		be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+		return;
+	}
 	for (surface_id id : surfaces)
 		_Queue(id, MakeEvent(InputEvent::kCloseRequested));
-	if (be_app != NULL)
-		be_app_messenger.SendMessage(B_QUIT_REQUESTED);
 }
 
 void X11Display::_HandleEvent(xcb_generic_event_t* event)
