@@ -49,14 +49,22 @@ PixelRect Pixels(BRect rect, int32 width, int32 height)
 	return pixels;
 }
 
+// The window's size in pixels: the framebuffer's, which rounds a fractional
+// extent up.
+int32 PixelExtent(float extent)
+{
+	int32 size = int32(std::ceil(extent)) + 1;
+	return std::max(int32(1), std::min(size, int32(Framebuffer::kMaxDimension)));
+}
+
 int32 FrameWidth(BRect frame)
 {
-	return std::max(int32(1), int32(std::floor(frame.Width())) + 1);
+	return PixelExtent(frame.Width());
 }
 
 int32 FrameHeight(BRect frame)
 {
-	return std::max(int32(1), int32(std::floor(frame.Height())) + 1);
+	return PixelExtent(frame.Height());
 }
 
 bool IsPopup(const SurfaceStyle& style)
