@@ -467,6 +467,7 @@ surface_id X11Display::CreateSurface(BRect frame, const char* title, const Surfa
 void X11Display::DestroySurface(surface_id id)
 {
 	std::shared_ptr<Surface> surface;
+	bool wasPopup;
 	{
 		std::lock_guard<std::mutex> delivery(fDeliveryLock);
 		std::lock_guard<std::mutex> lock(fLock);
@@ -474,6 +475,7 @@ void X11Display::DestroySurface(surface_id id)
 		if (found == fSurfaces.end())
 			return;
 		surface = found->second;
+		wasPopup = surface->popup;
 		fSurfaces.erase(found);
 		fByWindow.erase(surface->window);
 		fPopups.erase(std::remove(fPopups.begin(), fPopups.end(), id), fPopups.end());
@@ -493,7 +495,7 @@ void X11Display::DestroySurface(surface_id id)
 		}
 	}
 	fOutboxCondition.notify_all();
-	if (surface->popup)
+	if (wasPopup)
 		_UpdateGrabs();
 	// Late events for the window find no surface and are dropped.
 	xcb_destroy_window(fConnection, surface->window);
@@ -553,15 +555,17 @@ void X11Display::SetSurfaceStyle(surface_id id, const SurfaceStyle& style)
 	std::shared_ptr<Surface> surface = _Find(id);
 	if (surface == NULL)
 		return;
+	bool popup = IsPopup(style);
+	bool popupChanged;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		if (surface->style == style)
 			return;
 		surface->style = style;
-	}
-	bool popup = IsPopup(style);
-	if (popup != surface->popup) {
+		popupChanged = popup != surface->popup;
 		surface->popup = popup;
+	}
+	if (popupChanged) {
 		uint32 value = popup ? 1 : 0;
 		xcb_change_window_attributes(fConnection, surface->window, XCB_CW_OVERRIDE_REDIRECT,
 		                             &value);
@@ -611,7 +615,7 @@ void X11Display::_ApplyStyle(Surface* surface)
 		style = surface->style;
 	}
 	xcb_atom_t type = fAtoms.netWmWindowTypeNormal;
-	if (surface->popup)
+	if (IsPopup(style))
 		type = fAtoms.netWmWindowTypePopupMenu;
 	else if (IsModalFeel(style.feel))
 		type = fAtoms.netWmWindowTypeDialog;
@@ -707,9 +711,16 @@ void X11Display::_UpdateGrabs()
 void X11Display::ActivateSurface(surface_id id)
 {
 	std::shared_ptr<Surface> surface = _Find(id);
-	if (surface == NULL || !surface->visible)
+	if (surface == NULL)
 		return;
-	if (fHasWindowManager && !surface->popup) {
+	bool popup;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (!surface->visible)
+			return;
+		popup = surface->popup;
+	}
+	if (fHasWindowManager && !popup) {
 		xcb_client_message_event_t message = {};
 		message.response_type = XCB_CLIENT_MESSAGE;
 		message.format = 32;
@@ -1438,8 +1449,14 @@ void X11Display::_HandleConfigure(xcb_configure_notify_event_t* event)
 		return;
 	}
 	std::shared_ptr<Surface> surface = _FindWindow(event->window);
-	if (surface == NULL || surface->popup)
+	if (surface == NULL)
 		return;
+	{
+		// Nobody moves a menu but us.
+		std::lock_guard<std::mutex> lock(fLock);
+		if (surface->popup)
+			return;
+	}
 	int16 x = event->x, y = event->y;
 	if (fHasWindowManager && !(event->response_type & 0x80)) {
 		// A real notify of a reparented window gives coordinates in the
