@@ -190,7 +190,7 @@ X11Display::X11Display()
       fInjectedPointer(0), fNextTicket(1), fStopping(false), fQueued(0), fPointerWindow(0),
       fLastPressButton(0), fLastPressX(0), fLastPressY(0), fLastPressTime(0), fClicks(0),
       fPendingFocus(0), fSyncSent(0), fSyncSeen(0), fOwnsClipboard(false), fPasteDone(false),
-      fPasteOk(false), fPasteTarget(0), fGone(false)
+      fPasteOk(false), fPasteTarget(0), fThreads(0), fGone(false)
 {
 }
 
@@ -200,8 +200,17 @@ X11Display* X11Display::Open(const char* displayName)
 	if (!display->_Connect(displayName))
 		return NULL;
 	X11Display* opened = display.release();
-	opened->fReader = std::thread([opened] { opened->_ReadEvents(); });
-	opened->fDeliverer = std::thread([opened] { opened->_DeliverEvents(); });
+	// Detached: the display lives as long as the process, and its reader
+	// ends by itself when the server goes. A destructor waits for both.
+	opened->fThreads = 2;
+	std::thread([opened] {
+		opened->_ReadEvents();
+		opened->_ThreadDone();
+	}).detach();
+	std::thread([opened] {
+		opened->_DeliverEvents();
+		opened->_ThreadDone();
+	}).detach();
 	return opened;
 }
 
@@ -340,15 +349,16 @@ bool X11Display::_Connect(const char* displayName)
 
 X11Display::~X11Display()
 {
-	if (fReader.joinable()) {
-		{
-			std::lock_guard<std::mutex> lock(fOutboxLock);
-			fStopping = true;
-		}
+	{
+		std::unique_lock<std::mutex> lock(fOutboxLock);
+		fStopping = true;
 		fOutboxCondition.notify_all();
-		_SendToSelf(fAtoms.wake, 0);
-		fReader.join();
-		fDeliverer.join();
+		if (fThreads > 0) {
+			lock.unlock();
+			_SendToSelf(fAtoms.wake, 0);
+			lock.lock();
+			fOutboxCondition.wait(lock, [this] { return fThreads == 0; });
+		}
 	}
 	std::lock_guard<std::mutex> lock(fLock);
 	for (auto& entry : fSurfaces) {
@@ -1144,6 +1154,13 @@ bool X11Display::InjectInput(surface_id id, const InputEvent& event)
 		return true;
 	});
 	return true;
+}
+
+void X11Display::_ThreadDone()
+{
+	std::lock_guard<std::mutex> lock(fOutboxLock);
+	fThreads--;
+	fOutboxCondition.notify_all();
 }
 
 void X11Display::_SendToSelf(xcb_atom_t type, uint32 value)
