@@ -18,6 +18,12 @@ using namespace platform::testing;
 
 namespace {
 
+// The compose table comes from the user's locale; one that has dead keys.
+const bool kComposeLocale = [] {
+	setenv("LC_ALL", "en_US.UTF-8", 1);
+	return true;
+}();
+
 struct KeyFields
 {
 	std::string bytes;
@@ -189,6 +195,38 @@ TEST_F(X11KeyboardTest, RemappedKeycodeTypesItsNewCharacter)
 	EXPECT_EQ(typed.bytes, "é");
 	EXPECT_EQ(typed.rawChar, 0xe9);
 	EXPECT_EQ(typed.modifiers, 0u);
+	CloseWindow(window);
+}
+
+TEST_F(X11KeyboardTest, ADeadKeyComposesWithTheNextKey)
+{
+	xkb_keymap* keymap = fClient.Keymap();
+	xcb_keycode_t spare = 0;
+	for (xkb_keycode_t code = 250; code > 8 && spare == 0; code--) {
+		const xkb_keysym_t* syms;
+		if (xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms) == 0)
+			spare = xcb_keycode_t(code);
+	}
+	ASSERT_NE(spare, 0);
+	KeyWindow* window = new KeyWindow;
+	window->Show();
+	Settle();
+	xcb_keysym_t deadAcute = XKB_KEY_dead_acute;
+	xcb_change_keyboard_mapping(fClient.Connection(), 1, spare, 1, &deadAcute);
+	Settle();
+	fClient.Key(spare, true);
+	fClient.Key(spare, false);
+	Settle();
+	EXPECT_EQ(window->TakeLast().bytes, "") << "the dead key types nothing by itself";
+	fClient.Type("AD03");
+	Settle();
+	KeyFields typed = window->TakeLast();
+	EXPECT_EQ(typed.bytes, "é");
+	EXPECT_EQ(typed.key, 0x29);
+	EXPECT_EQ(typed.rawChar, 'e');
+	fClient.Type("AD03");
+	Settle();
+	EXPECT_EQ(window->TakeLast().bytes, "e") << "composing ended with the character";
 	CloseWindow(window);
 }
 
