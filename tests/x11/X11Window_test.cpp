@@ -110,13 +110,14 @@ TEST_P(X11PresentTest, ServerPixelsEqualTheCaptureAfterShowInvalidateAndResize)
 	EXPECT_EQ(ServerPixels(window)[size_t(20) * 320 + 30], 0xc81e3cu);
 	EXPECT_GT(view->fDraws.load(), draws);
 
-	// Larger than a plain put's 256 KiB without BIG-REQUESTS.
+	// Larger than a plain put's 256 KiB without BIG-REQUESTS, and of a
+	// fractional size, which the framebuffer rounds up.
 	{
 		BAutolock lock(window);
-		window->ResizeTo(699, 499);
+		window->ResizeTo(699.5, 499.5);
 	}
 	ExpectServerShowsCapture(window, "after ResizeTo");
-	EXPECT_EQ(fClient.Geometry(NativeWindow(window)), BRect(100, 100, 799, 599));
+	EXPECT_EQ(fClient.Geometry(NativeWindow(window)), BRect(100, 100, 800, 600));
 	CloseWindow(window);
 }
 
