@@ -21,12 +21,16 @@ class BArchivable
 {
 public:
 	BArchivable();
+	// Rebuilds the object's base from an archive.
 	BArchivable(BMessage* from);
 	virtual ~BArchivable();
 
+	// Adds the object's state to into, with "class"; deep also archives what it owns.
 	virtual status_t Archive(BMessage* into, bool deep = true) const;
+	// Archivable classes have one of these: a new object from an archive of that class, or NULL.
 	static BArchivable* Instantiate(BMessage* from);
 
+	// Reserved for extensions.
 	virtual status_t Perform(perform_code d, void* arg);
 };
 
