@@ -19,9 +19,11 @@ class BMessage;
 class BSafeFile : public BPositionIO
 {
 public:
+	// Prepares a safe save of path: a temporary file beside it, opened for writing.
 	explicit BSafeFile(const char* path);
 	virtual ~BSafeFile();
 
+	// B_OK when the temporary file is open, else why not.
 	status_t InitCheck() const;
 	// The target's path, as given.
 	const char* Path() const;
@@ -65,10 +67,13 @@ private:
 class BFileLock
 {
 public:
+	// Takes the lock on the file at path, waiting at most timeout; a missing file is created empty.
 	explicit BFileLock(const char* path, bigtime_t timeout = B_INFINITE_TIMEOUT);
 	~BFileLock();
 
+	// B_OK when the lock is held, B_TIMED_OUT or another error when not.
 	status_t InitCheck() const;
+	// Releases the lock before the object goes.
 	void Unlock();
 
 private:
