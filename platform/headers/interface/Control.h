@@ -61,6 +61,7 @@ public:
 	// The control's value (B_CONTROL_ON / B_CONTROL_OFF for two-state controls).
 	int32 Value() const;
 
+	// Enables or disables the control; a disabled one draws grey and ignores the mouse and keys.
 	virtual void SetEnabled(bool enabled);
 	// False after SetEnabled(false): a disabled control ignores the mouse and keys.
 	bool IsEnabled() const;
