@@ -64,8 +64,11 @@ class Image
 public:
 	Image();
 
+	// True for an image with pixels.
 	bool IsValid() const { return fWidth > 0 && fHeight > 0; }
+	// The width in pixels.
 	int32 Width() const { return fWidth; }
+	// The height in pixels.
 	int32 Height() const { return fHeight; }
 	// Transparent black outside the image.
 	rgb_color Pixel(int32 x, int32 y) const;
@@ -75,11 +78,14 @@ public:
 	// How many pixels of `area` (the whole image when invalid) are `color`.
 	int32 CountPixels(rgb_color color, BRect area = BRect()) const;
 
+	// True when both have the same size and pixels.
 	bool operator==(const Image& other) const;
+	// True when size or a pixel differs.
 	bool operator!=(const Image& other) const { return !(*this == other); }
 
 	// Rows top to bottom, pixels 0xAARRGGBB.
 	const std::vector<uint32>& Bits() const { return fPixels; }
+	// Makes the image width x height pixels (0xAARRGGBB, rows top to bottom).
 	void SetTo(int32 width, int32 height, std::vector<uint32> pixels);
 
 private:

@@ -12,15 +12,20 @@ class BMessage;
 // Where a run of one font and colour starts in a text.
 struct text_run
 {
+	// Where the run starts, in bytes.
 	int32 offset;
+	// The run's font.
 	BFont font;
+	// The run's colour.
 	rgb_color color;
 };
 
 // A count of text runs followed by the runs.
 struct text_run_array
 {
+	// The number of runs.
 	int32 count;
+	// The runs, count of them.
 	text_run runs[1];
 };
 

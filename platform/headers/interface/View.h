@@ -125,6 +125,7 @@ public:
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
 	// Hooks
+	// Hook: called once the view is in a window, before its children's.
 	virtual void AttachedToWindow();
 	// Hook: called after the view and all its children are in a window.
 	virtual void AllAttached();
@@ -162,6 +163,7 @@ public:
 	virtual void MessageReceived(BMessage* message);
 
 	// The tree
+	// Adds child to this view, before the child before or at the end.
 	virtual void AddChild(BView* child, BView* before = NULL);
 	// Removes child from this view (not deleted); false when it is not a child.
 	virtual bool RemoveChild(BView* child);
@@ -183,6 +185,7 @@ public:
 	BView* FindView(const char* name) const;
 
 	// Geometry
+	// The view's rectangle in its parent's coordinates.
 	BRect Frame() const;
 	// The view's rectangle in its own coordinates (its frame moved to its scroll position).
 	BRect Bounds() const;
@@ -282,6 +285,7 @@ public:
 	void GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue = true);
 
 	// Drawing state
+	// Sets the colour the background is filled with before Draw(); B_TRANSPARENT_COLOR for none.
 	virtual void SetViewColor(rgb_color color);
 	// Sets the view colour from its components.
 	void SetViewColor(uchar r, uchar g, uchar b, uchar a = 255);

@@ -114,6 +114,7 @@ public:
 	virtual void MessageReceived(BMessage* message);
 
 	// Hooks
+	// Hook: the window moved on the screen.
 	virtual void FrameMoved(BPoint newPosition);
 	// Hook: the window changed size.
 	virtual void FrameResized(float newWidth, float newHeight);
@@ -138,6 +139,7 @@ public:
 	bool IsMinimized() const;
 
 	// Views
+	// Adds child to the window's top view, before the child before or at the end.
 	virtual void AddChild(BView* child, BView* before = NULL);
 	// Removes child from the window (not deleted); false when it is not a child.
 	virtual bool RemoveChild(BView* child);
@@ -220,6 +222,7 @@ public:
 	BRect ConvertFromScreen(BRect rect) const;
 
 	// Attributes
+	// The title.
 	const char* Title() const;
 	// Changes the title shown in the window's tab.
 	void SetTitle(const char* title);
@@ -245,6 +248,7 @@ public:
 	void SetWorkspaces(uint32 workspaces);
 
 	// Updates
+	// Draws what waits to be drawn now, instead of at the next update message.
 	void UpdateIfNeeded();
 	// Holds back redrawing until EnableUpdates(); calls nest.
 	void DisableUpdates();

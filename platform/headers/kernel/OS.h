@@ -51,25 +51,40 @@ typedef enum
 // What get_thread_info() reports about a thread.
 typedef struct
 {
+	// The thread's id.
 	thread_id thread;
+	// The process.
 	team_id team;
+	// The thread's name.
 	char name[B_OS_NAME_LENGTH];
+	// Running, ready, waiting and so on.
 	thread_state state;
+	// The thread's priority.
 	int32 priority;
+	// The semaphore the thread waits for, if any.
 	sem_id sem;
+	// Time spent in user code, in microseconds.
 	bigtime_t user_time;
+	// Time spent in the kernel, in microseconds.
 	bigtime_t kernel_time;
+	// The low end of the thread's stack.
 	void* stack_base;
+	// The high end of the thread's stack.
 	void* stack_end;
 } thread_info;
 
 // What get_sem_info() reports about a semaphore.
 typedef struct
 {
+	// The semaphore's id.
 	sem_id sem;
+	// The process.
 	team_id team;
+	// The semaphore's name.
 	char name[B_OS_NAME_LENGTH];
+	// Its count.
 	int32 count;
+	// The thread that acquired it last.
 	thread_id latest_holder;
 } sem_info;
 
