@@ -36,6 +36,7 @@ struct rgb_color
 	bool operator!=(const rgb_color& other) const { return !(*this == other); }
 };
 
+// The colour of these components.
 inline rgb_color make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255)
 {
 	rgb_color color = {red, green, blue, alpha};

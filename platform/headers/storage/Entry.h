@@ -46,6 +46,7 @@ private:
 	char* fDirectoryPath;
 };
 
+// An order among refs, for sorted containers.
 bool operator<(const entry_ref& a, const entry_ref& b);
 
 // Gives the ref of the entry at `path`; the leaf need not exist, its

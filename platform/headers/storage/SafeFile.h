@@ -86,4 +86,5 @@ private:
 
 // Whole-file forms of BSafeFile: the bytes given, or a message flattened.
 status_t save_file_safely(const char* path, const void* data, size_t size);
+// Saves message flattened, as save_file_safely() does.
 status_t save_message_safely(const char* path, const BMessage& message);

@@ -361,14 +361,22 @@ private:
 
 // Comparisons with a C string on the left.
 bool operator<(const char* a, const BString& b);
+// True when a sorts before or equal to b.
 bool operator<=(const char* a, const BString& b);
+// True when a equals b.
 bool operator==(const char* a, const BString& b);
+// True when a sorts after b.
 bool operator>(const char* a, const BString& b);
+// True when a sorts after or equal to b.
 bool operator>=(const char* a, const BString& b);
+// True when a differs from b.
 bool operator!=(const char* a, const BString& b);
 
 // For sorting containers of BString or of BString*.
 int Compare(const BString& a, const BString& b);
+// Compares ignoring ASCII case: negative, 0 or positive.
 int ICompare(const BString& a, const BString& b);
+// Compares the strings pointed to.
 int Compare(const BString* a, const BString* b);
+// Compares the strings pointed to, ignoring ASCII case.
 int ICompare(const BString* a, const BString* b);
