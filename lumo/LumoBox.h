@@ -96,6 +96,8 @@ public:
 	float normalGap() const;
 
 	// Building
+	// Adds a box (vertical, as a new box is) with a translated label and opens it; the building
+	// calls that follow add to it until CloseBox().
 	LumoBox* OpenBox(const char* label, int32 proportion, const char* helpText);
 	// Adds a box that stacks top to bottom and opens it for the calls that follow.
 	LumoBox* OpenVerticalBox(const char* label, int32 proportion, const char* helpText);
