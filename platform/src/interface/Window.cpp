@@ -254,7 +254,12 @@ void WindowData::Invalidate(BRect rect)
 	rect = rect & fFramebuffer.Bounds();
 	if (!rect.IsValid())
 		return;
-	fDirty.Include(rect);
+	if (!fDirtyCover.IsValid() || !fDirtyCover.Contains(rect)) {
+		fDirty.Include(rect);
+		if (!fDirtyCover.IsValid() ||
+		    rect.Width() * rect.Height() > fDirtyCover.Width() * fDirtyCover.Height())
+			fDirtyCover = rect;
+	}
 	ScheduleUpdate();
 }
 
@@ -285,6 +290,7 @@ void WindowData::FramebufferResized()
 	fPainterView = NULL;
 	BRegion bounds(fFramebuffer.Bounds());
 	fDirty.IntersectWith(&bounds);
+	fDirtyCover = BRect();
 	Invalidate(fFramebuffer.Bounds());
 }
 
@@ -295,6 +301,7 @@ void WindowData::Update()
 		return;
 	BRegion dirty(fDirty);
 	fDirty.MakeEmpty();
+	fDirtyCover = BRect();
 	BRect present = fUnpresented;
 	fUnpresented = BRect();
 
