@@ -470,10 +470,11 @@ public:
 	}
 
 	// False if the name was there already.
-	bool Insert(std::string_view name)
+	bool Insert(const BPrivate::NameKey& key)
 	{
+		std::string_view name = key.View();
 		if (fCount < kListed) {
-			uint64 bit = BPrivate::NameKey(name).Bit();
+			uint64 bit = key.Bit();
 			bool maybe = (fBits & bit) != 0;
 			fBits |= bit;
 			for (size_t i = 0; maybe && i < fCount; i++) {
@@ -529,11 +530,11 @@ status_t takeValue(ParseState& state, MessageField* field, type_code type, const
 	return B_OK;
 }
 
-bool nameIsRepeated(ParseState& state, std::string_view name, NameSet* seen)
+bool nameIsRepeated(ParseState& state, const BPrivate::NameKey& key, NameSet* seen)
 {
 	if (state.out == NULL)
-		return !seen->Insert(name);
-	return !state.trusted && state.out->IndexOf(name) >= 0;
+		return !seen->Insert(key);
+	return !state.trusted && state.out->IndexOf(key) >= 0;
 }
 
 status_t parseField1(Reader& reader, ParseState& state, NameSet* seen)
@@ -550,14 +551,15 @@ status_t parseField1(Reader& reader, ParseState& state, NameSet* seen)
 	std::string_view name(reinterpret_cast<const char*>(nameBytes), nameLength - 1);
 	if (nameBytes[nameLength - 1] != '\0' || hasNul(name))
 		return B_BAD_DATA;
-	if (nameIsRepeated(state, name, seen))
+	BPrivate::NameKey key(name);
+	if (nameIsRepeated(state, key, seen))
 		return B_BAD_DATA;
 
 	uint32 count;
 	if (!reader.ReadUInt32(count) || count == 0)
 		return B_BAD_DATA;
 	bool fixedSize = (flags & kFixedSizeFlag) != 0;
-	MessageField* field = state.out != NULL ? state.out->Add(name, type, fixedSize) : NULL;
+	MessageField* field = state.out != NULL ? state.out->Add(key, type, fixedSize) : NULL;
 
 	if (fixedSize) {
 		uint32 itemSize;
@@ -616,7 +618,8 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 	std::string_view name(reinterpret_cast<const char*>(nameBytes), nameLength);
 	if (hasNul(name))
 		return B_BAD_DATA;
-	if (nameIsRepeated(state, name, seen))
+	BPrivate::NameKey key(name);
+	if (nameIsRepeated(state, key, seen))
 		return B_BAD_DATA;
 
 	size_t count = 1;
@@ -624,7 +627,7 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 		return B_BAD_DATA;
 	bool fixedSize = (kind & kKindFixedSize) != 0;
 	MessageFields* out = state.out;
-	MessageField* field = out != NULL ? out->Add(name, type, fixedSize) : NULL;
+	MessageField* field = out != NULL ? out->Add(key, type, fixedSize) : NULL;
 
 	if (fixedSize) {
 		int width = integerWidth(type);
