@@ -15,7 +15,9 @@ const int32 kLinearLimit = 16;
 const size_t kFirstCapacity = 8;
 const int32 kEmptySlot = -1;
 const size_t kMaxChunkGrowth = 64 * 1024;
-const size_t kCompactSlack = 4096;
+// Compacting moves every value of the message, so it waits until the holes
+// are both large and most of the arena.
+const size_t kCompactSlack = 16 * 1024;
 
 // A power of two that keeps the table at most half full.
 size_t slotCountFor(size_t fieldCount)
