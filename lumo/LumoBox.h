@@ -2,6 +2,8 @@
 
 #include <Box.h>
 
+#include "LumoBoxLayout.h"
+
 #include <typeinfo>
 #include <vector>
 
@@ -186,4 +188,8 @@ private:
 	int32 fSpacing;
 	// By position among the children (the label view included).
 	mutable std::vector<ChildRole> fRoles;
+	// A pass's records, kept for the next one.
+	std::vector<BView*> fLaidOut;
+	std::vector<LumoLayoutItem> fItems;
+	std::vector<BRect> fFrames;
 };

@@ -346,7 +346,12 @@ void WindowData::Invalidate(BRect rect)
 	rect = rect & fFramebuffer.Bounds();
 	if (!rect.IsValid())
 		return;
-	fDirty.Include(rect);
+	if (!fDirtyCover.IsValid() || !fDirtyCover.Contains(rect)) {
+		fDirty.Include(rect);
+		if (!fDirtyCover.IsValid() ||
+		    rect.Width() * rect.Height() > fDirtyCover.Width() * fDirtyCover.Height())
+			fDirtyCover = rect;
+	}
 	ScheduleUpdate();
 }
 
@@ -377,6 +382,7 @@ void WindowData::FramebufferResized()
 	fPainterView = NULL;
 	BRegion bounds(fFramebuffer.Bounds());
 	fDirty.IntersectWith(&bounds);
+	fDirtyCover = BRect();
 	Invalidate(fFramebuffer.Bounds());
 }
 
@@ -387,6 +393,7 @@ void WindowData::Update()
 		return;
 	BRegion dirty(fDirty);
 	fDirty.MakeEmpty();
+	fDirtyCover = BRect();
 	BRect present = fUnpresented;
 	fUnpresented = BRect();
 

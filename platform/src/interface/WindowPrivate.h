@@ -147,6 +147,10 @@ public:
 	Framebuffer fFramebuffer;
 	Painter fPainter;
 	BRegion fDirty;
+	// The largest rectangle included in fDirty since it last shrank: a
+	// rectangle inside it needs no region arithmetic (a box that invalidates
+	// what its children's moves cover saves it for each child).
+	BRect fDirtyCover;
 	BRect fUnpresented;
 	bool fUpdatePending;
 	int32 fUpdatesDisabled;
