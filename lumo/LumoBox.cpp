@@ -26,17 +26,6 @@ namespace {
 const float kTitleBand = 25;
 const float kTitleAllowance = 20;
 
-// An application view's own proportion wins over a box's; the box part of a
-// scroll view is found by cross-casting from the view that sits in the tree.
-int32 proportionOf(BView* child)
-{
-	if (LumoValueAndProportion* valued = dynamic_cast<LumoValueAndProportion*>(child))
-		return valued->Proportion();
-	if (LumoBox* box = dynamic_cast<LumoBox*>(child))
-		return box->Proportion();
-	return 0;
-}
-
 // What a child asks for, as the box counts it: a width or height below -1
 // (an extent below 0) or NaN, which only damaged data gives, counts as an
 // extent of 0.
@@ -46,6 +35,30 @@ float sanePreferred(float size)
 }
 
 } // namespace
+
+// An application view's own proportion wins over a box's; the box part of a
+// scroll view is found by cross-casting from the view that sits in the tree.
+// The casts cross libraries and cost more than the rest of a pass, so their
+// results are kept per position. A view of the same class at the same
+// address has the same casts, whatever happened in between.
+int32 LumoBox::_ProportionOf(BView* child, size_t position) const
+{
+	const std::type_info* type = &typeid(*child);
+	if (position >= fRoles.size())
+		fRoles.resize(position + 1, ChildRole{NULL, NULL, NULL, NULL});
+	ChildRole& role = fRoles[position];
+	if (role.view != child || role.type != type) {
+		role.view = child;
+		role.type = type;
+		role.valued = dynamic_cast<LumoValueAndProportion*>(child);
+		role.box = role.valued == NULL ? dynamic_cast<LumoBox*>(child) : NULL;
+	}
+	if (role.valued != NULL)
+		return role.valued->Proportion();
+	if (role.box != NULL)
+		return role.box->Proportion();
+	return 0;
+}
 
 LumoBox::LumoBox()
     : BBox(BRect(0, 0, -1, -1), NULL, B_FOLLOW_LEFT | B_FOLLOW_TOP,
@@ -185,9 +198,10 @@ int32 LumoBox::SumOfChildProportions() const
 {
 	BView* labelView = LabelView();
 	int32 sum = 0;
-	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling()) {
+	size_t position = 0;
+	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling(), position++) {
 		if (child != labelView)
-			sum += proportionOf(child);
+			sum += _ProportionOf(child, position);
 	}
 	return sum;
 }
@@ -273,7 +287,8 @@ void LumoBox::layoutChildren()
 	BView* labelView = LabelView();
 	int32 visited = 0;
 	int32 skipped = 0;
-	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling()) {
+	size_t position = 0;
+	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling(), position++) {
 		if (child == labelView) {
 			skipped++;
 			continue;
@@ -284,7 +299,7 @@ void LumoBox::layoutChildren()
 		child->GetPreferredSize(&childWidth, &childHeight);
 		childWidth = sanePreferred(childWidth);
 		childHeight = sanePreferred(childHeight);
-		int32 proportion = proportionOf(child);
+		int32 proportion = _ProportionOf(child, position);
 		float size = extra * proportion / shares + (fVertical ? childHeight : childWidth);
 		child->MoveTo(x, y);
 		if (fVertical) {

@@ -26,6 +26,8 @@ class LumoStatusBox;
 class LumoWindow : public BWindow
 {
 public:
+	// A window titled title (translated), with a status line or not; a uniqueId other than 0
+	// registers it and keeps its frame in the settings file settingsName.
 	LumoWindow(const char* title, bool withStatusLine, const char* settingsName, int32 uniqueId);
 	virtual ~LumoWindow();
 
@@ -55,18 +57,25 @@ public:
 	// open menu makes a submenu. Command and shortcut of MenuBegin have no
 	// effect. An entry with command 0 carries no message.
 	BMenu* MenuBegin(const char* label, int32 command, char shortcut);
+	// Closes the menu opened last.
 	void MenuEnd();
+	// Adds an item sending command to the window, chosen also by Command+shortcut (0 for none); the
+	// label is translated.
 	BMenuItem* MenuAddEntry(const char* label, int32 command, char shortcut);
+	// Adds a separator line to the open menu.
 	void MenuAddSeparator();
 
 	// Translated; NULL clears the line. Ignored while the status is locked
 	// or when the window has no status line.
 	void SetStatus(const char* text);
+	// While locked, the status line ignores SetStatus() and help texts.
 	void SetIsStatusLocked(bool locked);
 
+	// The box set by SetRoot(), or NULL.
 	LumoBox* RootBox() const;
 	// NULL when the window was made without one.
 	LumoStatusBox* StatusLine() const;
+	// The menu bar made by the first MenuBegin(), or NULL.
 	BMenuBar* MenuBar() const;
 
 private:

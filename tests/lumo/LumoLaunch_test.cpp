@@ -40,9 +40,11 @@ std::string LibraryPath()
 	dl_iterate_phdr(
 	    [](dl_phdr_info* info, size_t, void* data) {
 		    std::string name = info->dlpi_name != NULL ? info->dlpi_name : "";
-		    const std::string suffix = "/liblumo.so";
-		    if (name.size() >= suffix.size() &&
-		        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+		    // liblumo.so, or by its versioned name liblumo.so.3.
+		    const std::string marker = "/liblumo.so";
+		    const size_t at = name.rfind(marker);
+		    if (at != std::string::npos &&
+		        name.find_first_not_of("0123456789.", at + marker.size()) == std::string::npos) {
 			    *static_cast<std::string*>(data) = name;
 			    return 1;
 		    }
@@ -229,15 +231,19 @@ protected:
 	std::string fLibrary;
 
 private:
-	// The test's environment with a fresh, empty home for the child.
+	// The test's environment with a fresh, empty home for the child, and no
+	// display: these cases are about terminals.
 	std::vector<std::string> ChildEnvironment() const
 	{
 		const char* const redirected[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
 		                                  "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+		const char* const dropped[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+		                               "XDG_CACHE_HOME", "XDG_STATE_HOME",  "DISPLAY",
+		                               "LUMO_DISPLAY"};
 		std::vector<std::string> environment;
 		for (char** entry = environ; *entry != NULL; entry++) {
 			bool keep = true;
-			for (const char* name : redirected) {
+			for (const char* name : dropped) {
 				size_t length = strlen(name);
 				if (strncmp(*entry, name, length) == 0 && (*entry)[length] == '=')
 					keep = false;

@@ -83,6 +83,7 @@ enum
 	B_FONT_ALL = 0x000000FF
 };
 
+// A font's vertical metrics in pixels: above and below the baseline, and the gap between lines.
 struct font_height
 {
 	float ascent;
@@ -90,12 +91,14 @@ struct font_height
 	float leading;
 };
 
+// Extra advance added to each character and to each space.
 struct escapement_delta
 {
 	float nonspace;
 	float space;
 };
 
+// A typeface at a size with a face, spacing and flags; measures strings with the real font metrics.
 class BFont
 {
 public:

@@ -4,6 +4,7 @@
 
 // Colours, patterns, drawing modes and colour spaces.
 
+// A colour of 8-bit red, green, blue and alpha (255 is opaque).
 struct rgb_color
 {
 	uint8 red;

@@ -5,6 +5,7 @@
 
 class BWindow;
 
+// Names a screen; B_MAIN_SCREEN_ID is the only one.
 struct screen_id
 {
 	int32 id;

@@ -9,6 +9,7 @@
 class BClipboard;
 class BMessage;
 
+// Where a run of one font and colour starts in a text.
 struct text_run
 {
 	int32 offset;
@@ -16,6 +17,7 @@ struct text_run
 	rgb_color color;
 };
 
+// A count of text runs followed by the runs.
 struct text_run_array
 {
 	int32 count;

@@ -48,6 +48,7 @@ typedef enum
 	B_THREAD_WAITING,
 } thread_state;
 
+// What get_thread_info() reports about a thread.
 typedef struct
 {
 	thread_id thread;
@@ -62,6 +63,7 @@ typedef struct
 	void* stack_end;
 } thread_info;
 
+// What get_sem_info() reports about a semaphore.
 typedef struct
 {
 	sem_id sem;

@@ -15,6 +15,8 @@
 
 class BMessage;
 
+// An object that can be saved into a message (Archive()) and rebuilt from it by class name
+// (instantiate_object()).
 class BArchivable
 {
 public:

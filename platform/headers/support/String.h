@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 
+// A growable UTF-8 string with editing, searching and formatting calls.
 class BString
 {
 public:

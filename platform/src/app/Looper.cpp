@@ -332,7 +332,14 @@ void BLooper::_Loop()
 		{
 			std::unique_lock<std::recursive_mutex> guard(queue->mutex);
 			queue->dispatching = false;
-			queue->messageArrived.wait(guard, [&] { return !queue->messages.empty(); });
+			// Set again before every wait: a message queued and taken away
+			// by someone else before this thread ran must not leave it
+			// asleep unwakeable.
+			while (queue->messages.empty()) {
+				queue->receiverSleeping = true;
+				queue->messageArrived.wait(guard);
+			}
+			queue->receiverSleeping = false;
 			message = queue->messages.front();
 			queue->messages.pop_front();
 			queue->dispatching = true;

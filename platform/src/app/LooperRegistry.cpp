@@ -226,8 +226,7 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage
 		if (status == B_OK && queue->closed)
 			status = B_BAD_PORT_ID;
 		if (status == B_OK) {
-			queue->messages.push_back(message);
-			queue->messageArrived.notify_one();
+			queue->Push(message);
 		}
 	}
 	if (status != B_OK) {

@@ -58,6 +58,19 @@ struct LooperLock
 // so that they survive the looper's deletion.
 struct QueueCore
 {
+	// Under `mutex`: queues a message and wakes the looper if it sleeps.
+	void Push(BMessage* message, bool first = false)
+	{
+		if (first)
+			messages.push_front(message);
+		else
+			messages.push_back(message);
+		if (receiverSleeping) {
+			receiverSleeping = false;
+			messageArrived.notify_one();
+		}
+	}
+
 	std::recursive_mutex mutex;
 	std::condition_variable_any messageArrived;
 	std::condition_variable_any roomFreed;
@@ -67,6 +80,9 @@ struct QueueCore
 	int32 holds = 0;
 	// The looper took a message out and works on it.
 	bool dispatching = false;
+	// The looper's thread waits for a message: the first one queued wakes
+	// it, the others of the same run need not.
+	bool receiverSleeping = false;
 	// The looper is gone: nothing more is queued.
 	bool closed = false;
 	// Senders from other threads wait while this many messages are queued.

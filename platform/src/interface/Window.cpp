@@ -155,8 +155,8 @@ WindowData::WindowData(BWindow* window)
       fMinimized(false), fQuitting(false), fFocus(NULL), fHover(NULL), fMouseDownView(NULL),
       fDefaultButton(NULL), fDefaultButtonHandle(NULL), fKeyMenuBar(NULL), fLastButtons(0),
       fLastModifiers(0), fUpdatePending(false), fUpdatesDisabled(0), fInUpdate(false),
-      fPainterView(NULL), fUpdatingView(NULL), fSurface(0), fPulseRate(kDefaultPulseRate),
-      fWantsPulse(false), fPulsePending(false), fPulseStop(false)
+      fPainterView(NULL), fUpdatingView(NULL), fSurface(0), fTransientFor(0), fSystemFrame(false),
+      fPulseRate(kDefaultPulseRate), fWantsPulse(false), fPulsePending(false), fPulseStop(false)
 {
 }
 
@@ -166,12 +166,14 @@ WindowData::~WindowData()
 		delete shortcut.message;
 	for (BMessage* message : fDeferred)
 		delete message;
+	for (BMessage* message : fInput)
+		delete message;
 }
 
-void WindowData::DeliverInput(const InputEvent& event)
+status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 {
 	if (fQuitting)
-		return;
+		return B_OK;
 	BMessage message;
 	switch (event.kind) {
 	case InputEvent::kMouseDown:
@@ -190,10 +192,32 @@ void WindowData::DeliverInput(const InputEvent& event)
 	case InputEvent::kKeyUp:
 		message.what = B_KEY_UP;
 		break;
+	case InputEvent::kWheel:
+		message.what = B_MOUSE_WHEEL_CHANGED;
+		break;
+	case InputEvent::kActivated:
+	case InputEvent::kDeactivated:
+		// Only the process's record changes: the window system already
+		// knows, so nothing goes back to the display.
+		SetActiveWindow(fWindow, event.kind == InputEvent::kActivated);
+		return B_OK;
+	case InputEvent::kCloseRequested:
+		if ((fFlags & B_NOT_CLOSABLE) != 0)
+			return B_OK;
+		message.what = B_QUIT_REQUESTED;
+		break;
+	case InputEvent::kFrameChanged:
+		message.what = kSystemFrameMessage;
+		message.AddRect("frame", event.frame);
+		break;
 	}
-	message.AddInt64("when", event.when);
-	message.AddInt32("modifiers", int32(event.modifiers));
-	if (IsPointerEvent(message.what)) {
+	if (message.what == B_MOUSE_WHEEL_CHANGED) {
+		message.AddInt64("when", event.when);
+		message.AddFloat("be:wheel_delta_x", event.deltaX);
+		message.AddFloat("be:wheel_delta_y", event.deltaY);
+	} else if (IsPointerEvent(message.what)) {
+		message.AddInt64("when", event.when);
+		message.AddInt32("modifiers", int32(event.modifiers));
 		message.AddPoint("where", event.where);
 		message.AddInt32("buttons", int32(event.buttons));
 		// The release carries the click count of its press too: controls
@@ -202,7 +226,9 @@ void WindowData::DeliverInput(const InputEvent& event)
 			message.AddInt32("clicks", event.clicks > 0 ? event.clicks : 1);
 		if (event.kind == InputEvent::kMouseExited)
 			message.AddBool(kPointerLeftField, true);
-	} else {
+	} else if (IsKeyEvent(message.what)) {
+		message.AddInt64("when", event.when);
+		message.AddInt32("modifiers", int32(event.modifiers));
 		char bytes[sizeof(event.bytes) + 1];
 		memcpy(bytes, event.bytes, sizeof(event.bytes));
 		bytes[sizeof(event.bytes)] = '\0';
@@ -212,12 +238,60 @@ void WindowData::DeliverInput(const InputEvent& event)
 		message.AddInt32("key", event.key);
 		message.AddInt32("raw_char", event.rawChar);
 	}
-	// Addressed to the window itself, which routes it when it arrives.
-	while (!fQuitting) {
-		status_t status = fSelf.SendMessage(&message, (BHandler*)NULL, kPostSlice);
-		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
-			break;
+	// Pointer and key events pass one at a time (see fInput).
+	const bool gated = IsPointerEvent(message.what) || IsKeyEvent(message.what);
+	if (gated) {
+		message.AddBool(kGatedInputField, true);
+		std::lock_guard<std::mutex> lock(fInputLock);
+		if (fInputInFlight) {
+			fInput.push_back(new BMessage(message));
+			return B_OK;
+		}
+		fInputInFlight = true;
 	}
+	// Addressed to the window itself, which routes it when it arrives. Waited
+	// for in slices, so that a window that starts quitting meanwhile lets the
+	// poster go.
+	bigtime_t deadline = timeout == B_INFINITE_TIMEOUT
+	                         ? B_INFINITE_TIMEOUT
+	                         : system_time() + std::max(timeout, bigtime_t(0));
+	for (;;) {
+		if (fQuitting)
+			return B_OK;
+		bigtime_t slice = kPostSlice;
+		if (deadline != B_INFINITE_TIMEOUT)
+			slice = std::min(slice, std::max(bigtime_t(0), deadline - system_time()));
+		status_t status = fSelf.SendMessage(&message, (BHandler*)NULL, slice);
+		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
+			return status;
+		if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline) {
+			// Not let in: the gate stays open for the display's next try.
+			if (gated) {
+				std::lock_guard<std::mutex> lock(fInputLock);
+				fInputInFlight = false;
+			}
+			return B_WOULD_BLOCK;
+		}
+	}
+}
+
+SurfaceStyle WindowData::Style() const
+{
+	SurfaceStyle style;
+	style.look = fLook;
+	style.feel = fFeel;
+	style.flags = fFlags;
+	style.minWidth = fMinWidth;
+	style.maxWidth = fMaxWidth;
+	style.minHeight = fMinHeight;
+	style.maxHeight = fMaxHeight;
+	style.transientFor = fTransientFor;
+	return style;
+}
+
+void WindowData::StyleChanged()
+{
+	GetDisplay()->SetSurfaceStyle(fSurface, Style());
 }
 
 void WindowData::Post(BMessage* message)
@@ -232,6 +306,24 @@ void WindowData::Post(BMessage* message)
 		std::lock_guard<std::mutex> lock(fDeferredLock);
 		fDeferred.push_back(new BMessage(*message));
 	}
+}
+
+void WindowData::ReleaseInput()
+{
+	BMessage* next;
+	{
+		std::lock_guard<std::mutex> lock(fInputLock);
+		if (fInput.empty()) {
+			fInputInFlight = false;
+			return;
+		}
+		next = fInput.front();
+		fInput.pop_front();
+	}
+	// Behind everything the previous event caused. The window's own thread
+	// never waits for room in its queue.
+	fSelf.SendMessage(next, (BHandler*)NULL, 0);
+	delete next;
 }
 
 void WindowData::FlushDeferred()
@@ -448,6 +540,11 @@ BHandler* WindowData::Route(BMessage* message, BHandler* target, bool usedPrefer
 	const uint32 what = message->what;
 	if (what == kUpdateMessage)
 		return fQuitting ? NULL : target;
+	if (what == B_MOUSE_WHEEL_CHANGED && (target == fWindow || usedPreferred)) {
+		// To the view under the pointer, as a person scrolling expects.
+		BView* view = fQuitting ? NULL : ViewAt(fLastWhere);
+		return view != NULL && view != fTopView ? view : target;
+	}
 	if (!IsPointerEvent(what) && !IsKeyEvent(what))
 		return target;
 	if (fQuitting)
@@ -721,26 +818,36 @@ void WindowData::GetPointer(bool checkQueue, BPoint* where, uint32* buttons)
 	*buttons = fLastButtons;
 	if (!checkQueue)
 		return;
-	BMessageQueue* queue = fWindow->MessageQueue();
-	queue->Lock();
-	for (int32 i = 0;; i++) {
-		BMessage* message = queue->FindMessage(i);
-		if (message == NULL)
-			break;
+	// Pointer events not handled yet: in the queue, then behind the input
+	// gate. Up to the next press or release.
+	auto look = [&](const BMessage* message) {
 		if (!IsPointerEvent(message->what))
-			continue;
+			return true;
 		BPoint point;
 		if (message->FindPoint("where", &point) == B_OK)
 			*where = point;
 		if (message->what == B_MOUSE_UP) {
 			*buttons = uint32(message->GetInt32("buttons", 0));
-			break;
+			return false;
 		}
 		if (message->what == B_MOUSE_DOWN)
-			break;
+			return false;
 		*buttons = uint32(message->GetInt32("buttons", int32(*buttons)));
+		return true;
+	};
+	BMessageQueue* queue = fWindow->MessageQueue();
+	queue->Lock();
+	bool more = true;
+	for (int32 i = 0; more; i++) {
+		BMessage* message = queue->FindMessage(i);
+		if (message == NULL)
+			break;
+		more = look(message);
 	}
 	queue->Unlock();
+	std::lock_guard<std::mutex> lock(fInputLock);
+	for (size_t i = 0; more && i < fInput.size(); i++)
+		more = look(fInput[i]);
 }
 
 // #pragma mark - Pulse
@@ -946,7 +1053,7 @@ void BWindow::_InitData(BRect frame, const char* title, window_look look, window
 	AddShortcut('v', 0, new BMessage(B_PASTE));
 	AddShortcut('a', 0, new BMessage(B_SELECT_ALL));
 
-	fData->fSurface = GetDisplay()->CreateSurface(fData->fFrame, title, fData);
+	fData->fSurface = GetDisplay()->CreateSurface(fData->fFrame, title, fData->Style(), fData);
 	WindowData::AddWindow(this);
 	BPrivate::LooperRegistry::Default().SetWindow(this, this);
 	fData->Invalidate(Bounds());
@@ -1005,7 +1112,18 @@ thread_id BWindow::Run()
 
 BHandler* BWindow::_DetermineTarget(BMessage* message, BHandler* target, bool usedPreferred)
 {
-	return fData->Route(message, target, usedPreferred);
+	if (!message->GetBool(BPrivate::kGatedInputField, false))
+		return fData->Route(message, target, usedPreferred);
+	// Input from the display is handled here whole, filters included (one
+	// may skip it), so that the next event is let in only afterwards.
+	message->RemoveName(BPrivate::kGatedInputField);
+	target = fData->Route(message, target, usedPreferred);
+	if (target != NULL)
+		target = _TopLevelFilter(message, target);
+	if (target != NULL)
+		DispatchMessage(message, target);
+	fData->ReleaseInput();
+	return NULL;
 }
 
 void BWindow::_DispatchExtra(BMessage* message, BView* view)
@@ -1087,6 +1205,17 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 				data->HandleActivation(message->GetBool("active", true));
 		} else
 			BLooper::DispatchMessage(message, handler);
+		break;
+
+	case BPrivate::kSystemFrameMessage:
+		if (handler == this && !data->fQuitting) {
+			BRect frame;
+			message->FindRect("frame", &frame);
+			data->fSystemFrame = true;
+			MoveTo(frame.LeftTop());
+			ResizeTo(frame.Width(), frame.Height());
+			data->fSystemFrame = false;
+		}
 		break;
 
 	case B_PULSE:
@@ -1258,6 +1387,16 @@ void BWindow::Show()
 {
 	WindowData* data = fData;
 	if (data->fShowLevel > 0 && --data->fShowLevel == 0) {
+		if (IsModal()) {
+			// A dialog belongs to the window that was active when it came up.
+			BWindow* owner = WindowData::ActiveWindow();
+			BPrivate::surface_id transientFor =
+			    owner != NULL && owner != this ? WindowData::SurfaceOf(owner) : 0;
+			if (transientFor != data->fTransientFor) {
+				data->fTransientFor = transientFor;
+				data->StyleChanged();
+			}
+		}
 		GetDisplay()->SetSurfaceVisible(data->fSurface, true);
 		data->Invalidate(Bounds());
 		if ((data->fFlags & B_AVOID_FOCUS) == 0)
@@ -1265,6 +1404,7 @@ void BWindow::Show()
 	}
 	if (!data->fRunning) {
 		data->fRunning = true;
+		BPrivate::ReportMissingDisplay();
 		Run();
 	}
 }
@@ -1290,6 +1430,8 @@ void BWindow::Activate(bool active)
 	if (active && ((fData->fFlags & B_AVOID_FOCUS) != 0 || IsHidden()))
 		return;
 	WindowData::SetActiveWindow(this, active);
+	if (active)
+		GetDisplay()->ActivateSurface(fData->fSurface);
 }
 
 bool BWindow::IsActive() const
@@ -1332,7 +1474,8 @@ void BWindow::MoveTo(BPoint where)
 	if (where == data->fFrame.LeftTop())
 		return;
 	data->fFrame.OffsetTo(where);
-	GetDisplay()->SetSurfaceFrame(data->fSurface, data->fFrame);
+	if (!data->fSystemFrame)
+		GetDisplay()->SetSurfaceFrame(data->fSurface, data->fFrame);
 	FrameMoved(where);
 }
 
@@ -1358,7 +1501,8 @@ void BWindow::ResizeTo(float width, float height)
 	data->fFrame.right = data->fFrame.left + width;
 	data->fFrame.bottom = data->fFrame.top + height;
 	data->FramebufferResized();
-	GetDisplay()->SetSurfaceFrame(data->fSurface, data->fFrame);
+	if (!data->fSystemFrame)
+		GetDisplay()->SetSurfaceFrame(data->fSurface, data->fFrame);
 	data->fTopView->ResizeTo(width, height);
 	FrameResized(width, height);
 }
@@ -1383,6 +1527,7 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
 	data->fMaxWidth = std::max(data->fMinWidth, maxWidth);
 	data->fMinHeight = std::max(0.0f, minHeight);
 	data->fMaxHeight = std::max(data->fMinHeight, maxHeight);
+	data->StyleChanged();
 	ResizeTo(data->fFrame.Width(), data->fFrame.Height());
 }
 
@@ -1475,6 +1620,7 @@ status_t BWindow::SetType(window_type type)
 	fData->fLook = look;
 	fData->fFeel = feel;
 	fData->fType = type;
+	fData->StyleChanged();
 	return B_OK;
 }
 
@@ -1487,6 +1633,7 @@ status_t BWindow::SetLook(window_look look)
 {
 	fData->fLook = look;
 	fData->fType = TypeOf(look, fData->fFeel);
+	fData->StyleChanged();
 	return B_OK;
 }
 
@@ -1499,6 +1646,7 @@ status_t BWindow::SetFeel(window_feel feel)
 {
 	fData->fFeel = feel;
 	fData->fType = TypeOf(fData->fLook, feel);
+	fData->StyleChanged();
 	return B_OK;
 }
 
@@ -1510,6 +1658,7 @@ uint32 BWindow::Flags() const
 status_t BWindow::SetFlags(uint32 flags)
 {
 	fData->fFlags = flags;
+	fData->StyleChanged();
 	return B_OK;
 }
 

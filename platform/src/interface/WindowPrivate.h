@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,15 @@ namespace BPrivate {
 const uint32 kUpdateMessage = '_UPD';
 // Marks the B_MOUSE_MOVED that tells a window the pointer went elsewhere.
 const char* const kPointerLeftField = "be:pointer_left";
+// The window system moved or resized the window ("frame" in screen
+// coordinates).
+const uint32 kSystemFrameMessage = '_SFR';
+// Marks input from the display while it passes the window's input gate.
+const char* const kGatedInputField = "be:gated_input";
+
+// Says once on stderr that windows go to no screen, unless that was asked
+// for (LUMO_DISPLAY=headless) or tests drive them. In Application.cpp.
+void ReportMissingDisplay();
 
 class WindowData : public InputSink
 {
@@ -36,7 +46,11 @@ public:
 	static WindowData* Of(const BWindow* window) { return window->fData; }
 
 	// Called by the display, from any thread: posts the event to the window.
-	virtual void DeliverInput(const InputEvent& event);
+	virtual status_t DeliverInput(const InputEvent& event, bigtime_t timeout);
+	// The window's kind as the display sees it; StyleChanged() tells it.
+	SurfaceStyle Style() const;
+	void StyleChanged();
+	static surface_id SurfaceOf(const BWindow* window) { return window->fData->fSurface; }
 
 	// Drawing. Rectangles are in window coordinates.
 	void Invalidate(BRect rect);
@@ -77,6 +91,8 @@ public:
 	// message instead.
 	void Post(BMessage* message);
 	void FlushDeferred();
+	// Lets the next input event in once the current one has been handled.
+	void ReleaseInput();
 
 	// Every window of the process, in creation order; and the active one.
 	static std::vector<BWindow*> Windows();
@@ -141,9 +157,18 @@ public:
 	BRegion fScratch;
 
 	surface_id fSurface;
+	surface_id fTransientFor;
+	// Set while a frame the window system chose is applied: it needs no echo.
+	bool fSystemFrame;
 	BMessenger fSelf;
 	std::mutex fDeferredLock;
 	std::vector<BMessage*> fDeferred;
+	// Input waits here while one event is queued or being handled, so that
+	// whatever an event makes the window send itself (a shortcut's
+	// B_SELECT_ALL, a menu item's command) is handled before the next event.
+	std::mutex fInputLock;
+	std::deque<BMessage*> fInput;
+	bool fInputInFlight = false;
 	std::vector<Shortcut> fShortcuts;
 
 	bigtime_t fPulseRate;
