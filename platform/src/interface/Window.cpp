@@ -195,10 +195,11 @@ status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 		break;
 	case InputEvent::kActivated:
 	case InputEvent::kDeactivated:
-		// Only the process's record changes: the window system already
-		// knows, so nothing goes back to the display.
-		SetActiveWindow(fWindow, event.kind == InputEvent::kActivated);
-		return B_OK;
+		// Applied by the window's thread: telling the windows concerned may
+		// wait for room in their queues, which a display must never do.
+		message.what = kSystemActivationMessage;
+		message.AddBool("active", event.kind == InputEvent::kActivated);
+		break;
 	case InputEvent::kCloseRequested:
 		if ((fFlags & B_NOT_CLOSABLE) != 0)
 			return B_OK;
@@ -1147,6 +1148,16 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 				data->HandleActivation(message->GetBool("active", true));
 		} else
 			BLooper::DispatchMessage(message, handler);
+		break;
+
+	case BPrivate::kSystemActivationMessage:
+		// Only the process's record changes: the window system already
+		// knows, so nothing goes back to the display.
+		if (handler == this && !data->fQuitting) {
+			bool active = message->GetBool("active", true);
+			if (!active || !IsHidden())
+				WindowData::SetActiveWindow(this, active);
+		}
 		break;
 
 	case BPrivate::kSystemFrameMessage:

@@ -29,6 +29,8 @@ const char* const kPointerLeftField = "be:pointer_left";
 // The window system moved or resized the window ("frame" in screen
 // coordinates).
 const uint32 kSystemFrameMessage = '_SFR';
+// The window system gave the window the focus or took it ("active").
+const uint32 kSystemActivationMessage = '_SAC';
 
 class WindowData : public InputSink
 {
