@@ -11,6 +11,7 @@
 class CScrollView : public LumoBoxFixed, public BScrollView
 {
 public:
+	// Wraps target (a list or text view), which becomes the scroll view's child.
 	CScrollView(BView* target, uint32 resizingMode);
 	virtual ~CScrollView();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to the library: not installed.
+
 #include <MessageFilter.h>
 #include <String.h>
 

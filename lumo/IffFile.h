@@ -13,12 +13,13 @@ typedef int32 IffHunkName;
 class IffFile
 {
 public:
+	// A file object for files of this form type; nothing is opened yet.
 	IffFile(int32 formType);
 
 	// Opens read-only; true when the header is "FORM" with this form type.
 	bool Open(const char* path);
-	// Creates or empties the file, writes the header and opens it for
-	// appending.
+	// Replaces the file (or creates it) with one holding only the header,
+	// in one step, and opens it for appending.
 	bool New(const char* path);
 	// Checks the header, then opens the file for writing at its end.
 	bool Append(const char* path);
@@ -26,6 +27,7 @@ public:
 	// header is neither checked nor written.
 	bool Overwrite(const char* path);
 
+	// Appends a hunk with this name and size bytes of data, padded to a multiple of 4.
 	bool AddHunk(IffHunkName name, const void* data, int32 size);
 	// Replaces the data of the first hunk with this name; its length stays.
 	bool OverwriteHunk(IffHunkName name, const void* data);

@@ -8,7 +8,7 @@ namespace {
 
 const char* const kSignature = "application/x-vnd.tavrin-lumolib";
 
-const char* const kAboutText = "LUMO layout library v3.7.0\n"
+const char* const kAboutText = "LUMO layout library v" LUMO_VERSION_STRING "\n"
                                "A box layout library for Be API applications\n"
                                "Compiled " __DATE__ " " __TIME__ "\n";
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to the library: not installed.
+
 #include <Application.h>
 
 // The application the library runs when it is launched by itself: it shows

@@ -10,5 +10,6 @@ public:
 	LumoBoxFixed();
 	virtual ~LumoBoxFixed();
 
+	// Always 1.
 	virtual int32 Proportion() const;
 };

@@ -16,6 +16,7 @@ public:
 	LumoDatePups(int32 command, const char* label, const char* name);
 	virtual ~LumoDatePups();
 
+	// Draws the label; the fields draw themselves.
 	virtual void Draw(BRect update);
 	// The fields first, then the control itself.
 	virtual void SetEnabled(bool on);
@@ -35,8 +36,11 @@ public:
 	// Today in local time; the year only when the range offers it.
 	void SetDateToToday();
 
+	// The field of the day menu.
 	BMenuField* DayField() const;
+	// The field of the month menu.
 	BMenuField* MonthField() const;
+	// The field of the year menu.
 	BMenuField* YearField() const;
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to the library: not installed.
+
 #include <Message.h>
 
 // The library's own translation table, for the few fixed texts it supplies

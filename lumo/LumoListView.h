@@ -13,6 +13,8 @@ class BListView;
 class LumoListView : public LumoBoxFixed, public BScrollView
 {
 public:
+	// A scroll view around a new BListView named name; the flags and scroll bars are the
+	// BScrollView's.
 	LumoListView(const char* name, uint32 resizingMode, uint32 flags, bool horizontal,
 	             bool vertical, border_style border);
 	virtual ~LumoListView();
@@ -20,6 +22,8 @@ public:
 	// 50 x 50, whatever the list holds.
 	virtual void GetPreferredSize(float* width, float* height);
 
+	// The subclass adds its rows to state, under the list's name.
 	virtual status_t ArchiveState(BMessage* state) const = 0;
+	// The subclass rebuilds its rows from the index-th value of its fields in state.
 	virtual status_t UnarchiveState(const BMessage* state, int32 index) = 0;
 };

@@ -17,6 +17,8 @@ public:
 	// until the next Load.
 	static const char* LocalisedOfNative(const char* native);
 
+	// Internal to the library, not for applications: the table loaded last, English text ->
+	// translation.
 	static BMessage localeMsg;
 
 private:

@@ -12,11 +12,13 @@ public:
 	LumoStatusBox(BRect frame, float ascent);
 	virtual ~LumoStatusBox();
 
+	// Draws the line and its text.
 	virtual void Draw(BRect updateRect);
 
 	// The text drawn in the line. SetStatusText() does not redraw; the window
 	// decides when the line needs it.
 	const char* StatusText() const;
+	// Sets the text without redrawing.
 	void SetStatusText(const char* text);
 
 private:

@@ -15,6 +15,7 @@
 class LumoTabView : public BTabView, public LumoBox
 {
 public:
+	// A tab view with the BTabView's arguments; ConvertToTabview() makes one from a box's children.
 	LumoTabView(BRect frame = BRect(0, 0, 50, 50), const char* name = NULL,
 	            button_width width = B_WIDTH_AS_USUAL, uint32 resizingMode = B_FOLLOW_ALL_SIDES,
 	            uint32 flags = B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP |
@@ -35,6 +36,8 @@ public:
 	// Reach every page box, also those not attached while another tab is
 	// shown.
 	virtual status_t ArchiveState(BMessage* state) const;
+	// Restores every page box, shown or not.
 	virtual status_t UnarchiveState(const BMessage* state, int32 index);
+	// Empties every page box, shown or not.
 	virtual status_t ResetValues();
 };

@@ -10,9 +10,13 @@ class BMessage;
 class LumoValueAndProportion
 {
 public:
+	// Adds the view's value to state, under the view's name.
 	virtual status_t ArchiveValue(BMessage* state) = 0;
+	// Takes the view's value from state; a missing field leaves it as it is.
 	virtual status_t UnarchiveValue(const BMessage* state) = 0;
+	// Empties the view's value.
 	virtual status_t ResetValue() = 0;
+	// The view's share of extra room in its box; 0 keeps its preferred size.
 	virtual int32 Proportion() = 0;
 
 protected:

@@ -7,6 +7,7 @@
 class LumoVerboseTextControl : public BTextControl
 {
 public:
+	// A text control with the BTextControl's arguments and initialText in its field.
 	LumoVerboseTextControl(BRect frame, const char* name, const char* label,
 	                       const char* initialText, BMessage* message, uint32 resizingMode,
 	                       uint32 flags);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <List.h>
+#include <Messenger.h>
 #include <String.h>
 #include <Window.h>
 
@@ -25,12 +26,21 @@ class LumoStatusBox;
 class LumoWindow : public BWindow
 {
 public:
+	// A window titled title (translated), with a status line or not; a uniqueId other than 0
+	// registers it and keeps its frame in the settings file settingsName.
 	LumoWindow(const char* title, bool withStatusLine, const char* settingsName, int32 uniqueId);
 	virtual ~LumoWindow();
 
 	// The first registered window with this id, in construction order, or
-	// NULL (always for 0).
+	// NULL (always for 0). The window runs in its own thread and may close
+	// and be deleted at any moment, even before this returns: the pointer is
+	// only good for telling whether there was one. To reach the window, use
+	// MessengerForUnique().
 	static LumoWindow* ShowUnique(int32 uniqueId, bool activate);
+	// A messenger to the window ShowUnique() would find (invalid when there
+	// is none). It stays safe once the window is gone: LockTarget() and
+	// sending then fail.
+	static BMessenger MessengerForUnique(int32 uniqueId);
 
 	// The old root box is removed and deleted.
 	void SetRoot(LumoBox* root);
@@ -47,18 +57,25 @@ public:
 	// open menu makes a submenu. Command and shortcut of MenuBegin have no
 	// effect. An entry with command 0 carries no message.
 	BMenu* MenuBegin(const char* label, int32 command, char shortcut);
+	// Closes the menu opened last.
 	void MenuEnd();
+	// Adds an item sending command to the window, chosen also by Command+shortcut (0 for none); the
+	// label is translated.
 	BMenuItem* MenuAddEntry(const char* label, int32 command, char shortcut);
+	// Adds a separator line to the open menu.
 	void MenuAddSeparator();
 
 	// Translated; NULL clears the line. Ignored while the status is locked
 	// or when the window has no status line.
 	void SetStatus(const char* text);
+	// While locked, the status line ignores SetStatus() and help texts.
 	void SetIsStatusLocked(bool locked);
 
+	// The box set by SetRoot(), or NULL.
 	LumoBox* RootBox() const;
 	// NULL when the window was made without one.
 	LumoStatusBox* StatusLine() const;
+	// The menu bar made by the first MenuBegin(), or NULL.
 	BMenuBar* MenuBar() const;
 
 private:

@@ -6,4 +6,5 @@
 #include "DisplayTesting.h"
 #include "LooperTesting.h"
 #include "MenuTesting.h"
+#include "StorageTesting.h"
 #include "WindowTesting.h"

@@ -40,9 +40,11 @@ std::string LibraryPath()
 	dl_iterate_phdr(
 	    [](dl_phdr_info* info, size_t, void* data) {
 		    std::string name = info->dlpi_name != NULL ? info->dlpi_name : "";
-		    const std::string suffix = "/liblumo.so";
-		    if (name.size() >= suffix.size() &&
-		        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+		    // liblumo.so, or by its versioned name liblumo.so.3.
+		    const std::string marker = "/liblumo.so";
+		    const size_t at = name.rfind(marker);
+		    if (at != std::string::npos &&
+		        name.find_first_not_of("0123456789.", at + marker.size()) == std::string::npos) {
 			    *static_cast<std::string*>(data) = name;
 			    return 1;
 		    }

@@ -370,7 +370,11 @@ TEST_P(AskStringLookTest, ShowsFieldInsteadOfText)
 	BTextControl* field = dynamic_cast<BTextControl*>(alert->FindView("name"));
 	ASSERT_NE(field, nullptr);
 	EXPECT_EQ(field->Parent(), alert->TextView()->Parent());
-	EXPECT_EQ(field->Frame(), BRect(50, 5, 300, 30));
+	// Where the alert's own text would start, clear of the icon strip.
+	EXPECT_EQ(field->Frame().left, alert->TextView()->Frame().left);
+	EXPECT_EQ(field->Frame().Width(), 250);
+	EXPECT_EQ(field->Frame().top, 5);
+	EXPECT_EQ(field->Frame().bottom, 30);
 	EXPECT_STREQ(field->Label(), c.label);
 	EXPECT_STREQ(field->Text(), "draft");
 	alert->Unlock();
@@ -609,3 +613,82 @@ TEST_F(LumoTokTest, AskStringFromWindowAnswersThatWindow)
 }
 
 } // namespace
+
+// #pragma mark - Icon strip
+
+namespace {
+
+// Columns of pure background between the icon (in the strip at the left
+// edge) and the first text, field or button right of it.
+int32 GapRightOfIcon(const Image& image)
+{
+	const rgb_color panel = image.Pixel(image.Width() - 3, 2);
+	const rgb_color stripe = image.Pixel(0, image.Height() - 2);
+	auto blank = [&](int32 x) {
+		for (int32 y = 0; y < image.Height(); y++) {
+			if (image.Pixel(x, y) != panel)
+				return false;
+		}
+		return true;
+	};
+	int32 x = 0;
+	while (x < image.Width() && image.Pixel(x, image.Height() - 2) == stripe)
+		x++;
+	// The icon reaches out of the strip; then the gap.
+	while (x < image.Width() && !blank(x))
+		x++;
+	int32 gap = 0;
+	while (x < image.Width() && blank(x)) {
+		x++;
+		gap++;
+	}
+	return x < image.Width() ? gap : -1;
+}
+
+struct IconStripCase
+{
+	const char* name;
+	const char* title;
+	bool warning;
+	std::function<void(BMessenger)> open;
+};
+
+const IconStripCase kIconStripCases[] = {
+    {"OkAlert", "lumo_generic_ok_req", false,
+     [](BMessenger) { LumoTok::OkAlert("File not saved", NULL); }},
+    {"OkAlertWithDetail", "No space left", true,
+     [](BMessenger) { LumoTok::OkAlert("File not saved", "No space left"); }},
+    {"ConfirmAlert", "confirm", false, [](BMessenger) { LumoTok::ConfirmAlert("Delete all?"); }},
+    {"AskString", "string req", false,
+     [](BMessenger target) { LumoTok::AskString(target, BMessage(kAnswer), "draft"); }},
+};
+
+void PrintTo(const IconStripCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+class IconStripTest : public LumoTokTest, public ::testing::WithParamInterface<IconStripCase>
+{
+};
+
+} // namespace
+
+TEST_P(IconStripTest, TextsAndFieldsKeepClearOfTheIcon)
+{
+	const IconStripCase& c = GetParam();
+	BMessenger target = ReceiverMessenger();
+	std::future<void> shown = std::async(std::launch::async, [&c, target] { c.open(target); });
+	BAlert* alert = FindAlert(c.title);
+	ASSERT_NE(alert, nullptr);
+	ASSERT_TRUE(ShowsColor(alert, c.warning ? kWarningIconColor : kInfoIconColor));
+	ASSERT_TRUE(WaitUntil([alert] { return GapRightOfIcon(CaptureNow(alert)) >= 0; }));
+
+	// As much room as the alert's own text has beside the icon.
+	EXPECT_GE(GapRightOfIcon(CaptureNow(alert)), 10);
+	ASSERT_EQ(PressAlertButton(alert, 0), B_OK);
+	shown.wait();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, IconStripTest, ::testing::ValuesIn(kIconStripCases),
+                         [](const auto& info) { return std::string(info.param.name); });

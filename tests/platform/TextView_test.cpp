@@ -259,12 +259,11 @@ TEST_P(TextViewKeys, EditsAsTheKeysSay)
 {
 	const KeyCase& c = GetParam();
 	Prepare(c.text, c.start, c.end);
-	// One key after the other has been handled, as a person types: a
-	// shortcut's message is posted behind keys already queued.
-	for (const Key& key : c.keys) {
+	// Typed at once, without waiting in between: what a shortcut causes is
+	// handled before the keys that follow it.
+	for (const Key& key : c.keys)
 		TypeKey(fWindow, key.key, key.modifiers);
-		ASSERT_TRUE(WaitForIdle());
-	}
+	ASSERT_TRUE(WaitForIdle());
 	EXPECT_EQ(Text(), c.expectedText);
 	EXPECT_EQ(Selection(), std::make_pair(c.expectedStart, c.expectedEnd));
 }

@@ -1,8 +1,11 @@
 #include <Application.h>
 
 #include "LooperRegistry.h"
-#include "render/FontEngine.h"
 #include "MessageDelivery.h"
+#include "display/Display.h"
+#include "interface/AlertPrivate.h"
+#include "interface/WindowPrivate.h"
+#include "render/FontEngine.h"
 
 #include <Message.h>
 #include <MessageQueue.h>
@@ -10,6 +13,8 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 BApplication* be_app = NULL;
@@ -106,7 +112,120 @@ std::vector<std::string> commandLine()
 	return arguments;
 }
 
+// SIGINT and SIGTERM while Run() runs: the application gets
+// B_QUIT_REQUESTED, so its windows are asked and save as on any quit. The
+// handler only writes to a pipe; a thread of ours turns that into the
+// message. A second signal before the first request was handled ends the
+// process as the signal normally would: the application may be stuck.
+const char* const kQuitSignalField = "be:quit_signal";
+const int kQuitSignals[] = {SIGINT, SIGTERM};
+
+int sSignalPipe[2] = {-1, -1};
+// The pipe's write end as the handler sees it; -1 once it is closed.
+std::atomic<int> sSignalWriteEnd{-1};
+std::atomic<int> sSignalsUnanswered{0};
+
+void quitSignalHandler(int signalNumber)
+{
+	const int savedErrno = errno;
+	if (sSignalsUnanswered.fetch_add(1) > 0) {
+		signal(signalNumber, SIG_DFL);
+		raise(signalNumber);
+	} else {
+		const char byte = char(signalNumber);
+		const int fd = sSignalWriteEnd.load();
+		if (fd >= 0) {
+			ssize_t ignored = write(fd, &byte, 1);
+			(void)ignored;
+		}
+	}
+	errno = savedErrno;
+}
+
+class QuitSignals
+{
+public:
+	// Catches only signals that still have their default action: an
+	// application's own handler, or a signal ignored by the shell (a
+	// background job), stays as it is.
+	void Install()
+	{
+		if (pipe2(sSignalPipe, O_CLOEXEC) != 0)
+			return;
+		sSignalsUnanswered = 0;
+		sSignalWriteEnd = sSignalPipe[1];
+		fWatcher = std::thread([] {
+			for (;;) {
+				char byte;
+				const ssize_t count = read(sSignalPipe[0], &byte, 1);
+				if (count < 0 && errno == EINTR)
+					continue;
+				if (count != 1)
+					return;
+				BMessage quit(B_QUIT_REQUESTED);
+				quit.AddInt32(kQuitSignalField, byte);
+				BPrivate::ApplicationMessenger().SendMessage(&quit);
+			}
+		});
+		for (int i = 0; i < int(sizeof(kQuitSignals) / sizeof(kQuitSignals[0])); i++) {
+			struct sigaction previous;
+			if (sigaction(kQuitSignals[i], NULL, &previous) != 0 ||
+			    previous.sa_handler != SIG_DFL || (previous.sa_flags & SA_SIGINFO) != 0)
+				continue;
+			struct sigaction action = {};
+			action.sa_handler = quitSignalHandler;
+			sigemptyset(&action.sa_mask);
+			action.sa_flags = SA_RESTART;
+			if (sigaction(kQuitSignals[i], &action, NULL) == 0)
+				fCaught[i] = true;
+		}
+	}
+
+	void Remove()
+	{
+		for (int i = 0; i < int(sizeof(kQuitSignals) / sizeof(kQuitSignals[0])); i++) {
+			if (fCaught[i])
+				signal(kQuitSignals[i], SIG_DFL);
+			fCaught[i] = false;
+		}
+		if (sSignalPipe[1] < 0)
+			return;
+		sSignalWriteEnd = -1;
+		close(sSignalPipe[1]);
+		if (fWatcher.joinable())
+			fWatcher.join();
+		close(sSignalPipe[0]);
+		sSignalPipe[0] = sSignalPipe[1] = -1;
+	}
+
+private:
+	std::thread fWatcher;
+	bool fCaught[2] = {false, false};
+};
+
 } // namespace
+
+namespace BPrivate {
+
+void ReportMissingDisplay()
+{
+	static std::once_flag sReported;
+	std::call_once(sReported, [] {
+		Display* display = GetDisplay();
+		if (display == NULL || strcmp(display->Name(), "headless") != 0)
+			return;
+		// Chosen on purpose, or a test that drives the windows itself.
+		const char* chosen = getenv("LUMO_DISPLAY");
+		if ((chosen != NULL && strcmp(chosen, "headless") == 0) || AlertsAnsweredByTests())
+			return;
+		fprintf(stderr,
+		        "%s: no display, so its windows are not shown; set DISPLAY to an X server "
+		        "(or LUMO_DISPLAY=x11), or LUMO_DISPLAY=headless to run without one\n",
+		        program_invocation_short_name);
+	});
+}
+
+} // namespace BPrivate
 
 BApplication::BApplication(const char* signature) : BLooper(signature)
 {
@@ -191,7 +310,10 @@ thread_id BApplication::Run()
 		MessageQueue()->_AddMessageFirst(argv);
 	}
 
+	QuitSignals signals;
+	signals.Install();
 	status_t status = _RunLoopInCallingThread();
+	signals.Remove();
 	if (status != B_OK)
 		return status;
 	return self;
@@ -293,6 +415,12 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 	case B_PULSE:
 		fAppData->pulsePending = false;
 		Pulse();
+		break;
+	case B_QUIT_REQUESTED:
+		BLooper::DispatchMessage(message, handler);
+		// Refused (a window said no): the next signal asks again.
+		if (message->HasInt32(kQuitSignalField))
+			sSignalsUnanswered = 0;
 		break;
 	default:
 		BLooper::DispatchMessage(message, handler);

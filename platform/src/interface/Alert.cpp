@@ -352,6 +352,20 @@ void BAlert::_Layout()
 	width = std::max(
 	    width, textLeft + buttonsWidth + kMargin +
 	               (fButtonSpacing == B_OFFSET_SPACING && fButtonCount > 1 ? 2 * kButtonGap : 0));
+	// Views added to the alert (a requester's field) fit in as well, right
+	// of the icon strip and above the buttons.
+	float addedBottom = -1;
+	for (BView* child = fView->ChildAt(0); child != NULL; child = child->NextSibling()) {
+		if (child == fTextView || dynamic_cast<BButton*>(child) != NULL)
+			continue;
+		BRect childFrame = child->Frame();
+		if (childFrame.left < textLeft) {
+			child->MoveBy(textLeft - childFrame.left, 0);
+			childFrame = child->Frame();
+		}
+		width = std::max(width, childFrame.right + 1 + kMargin);
+		addedBottom = std::max(addedBottom, childFrame.bottom);
+	}
 	float textWidth = width - textLeft - kMargin;
 	fTextView->MoveTo(textLeft, kMargin);
 	fTextView->ResizeTo(textWidth - 1, 20);
@@ -361,7 +375,7 @@ void BAlert::_Layout()
 	fTextView->SetTextRect(BRect(0, 0, textWidth - 1, std::max(0.0f, textHeight - 1)));
 
 	float contentHeight = std::max(textHeight, hasIcon ? kIconSize : 0.0f);
-	float rowTop = kMargin + contentHeight + kTextGap;
+	float rowTop = std::max(kMargin + contentHeight, addedBottom + 1) + kTextGap;
 	float height = rowTop + rowHeight + 1 + kMargin - 1;
 	ResizeTo(width, height);
 
@@ -467,6 +481,8 @@ int32 BAlert::Go()
 		return -1;
 	}
 	fAnswer = &answer;
+	// Again: the caller may have added views of its own.
+	_Layout();
 	BRect frame = Frame();
 	MoveTo(AlertPosition(frame.Width(), frame.Height()));
 	setAlertOpen(this, true, Title());
@@ -539,6 +555,7 @@ status_t BAlert::Go(BInvoker* invoker)
 		return B_OK;
 	}
 
+	_Layout();
 	BRect frame = Frame();
 	MoveTo(AlertPosition(frame.Width(), frame.Height()));
 	setAlertOpen(this, true, Title());

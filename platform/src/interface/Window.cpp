@@ -166,6 +166,8 @@ WindowData::~WindowData()
 		delete shortcut.message;
 	for (BMessage* message : fDeferred)
 		delete message;
+	for (BMessage* message : fInput)
+		delete message;
 }
 
 status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
@@ -237,6 +239,17 @@ status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 		message.AddInt32("key", event.key);
 		message.AddInt32("raw_char", event.rawChar);
 	}
+	// Pointer and key events pass one at a time (see fInput).
+	const bool gated = IsPointerEvent(message.what) || IsKeyEvent(message.what);
+	if (gated) {
+		message.AddBool(kGatedInputField, true);
+		std::lock_guard<std::mutex> lock(fInputLock);
+		if (fInputInFlight) {
+			fInput.push_back(new BMessage(message));
+			return B_OK;
+		}
+		fInputInFlight = true;
+	}
 	// Addressed to the window itself, which routes it when it arrives. Waited
 	// for in slices, so that a window that starts quitting meanwhile lets the
 	// poster go.
@@ -252,8 +265,14 @@ status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 		status_t status = fSelf.SendMessage(&message, (BHandler*)NULL, slice);
 		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
 			return status;
-		if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline)
+		if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline) {
+			// Not let in: the gate stays open for the display's next try.
+			if (gated) {
+				std::lock_guard<std::mutex> lock(fInputLock);
+				fInputInFlight = false;
+			}
 			return B_WOULD_BLOCK;
+		}
 	}
 }
 
@@ -290,6 +309,24 @@ void WindowData::Post(BMessage* message)
 	}
 }
 
+void WindowData::ReleaseInput()
+{
+	BMessage* next;
+	{
+		std::lock_guard<std::mutex> lock(fInputLock);
+		if (fInput.empty()) {
+			fInputInFlight = false;
+			return;
+		}
+		next = fInput.front();
+		fInput.pop_front();
+	}
+	// Behind everything the previous event caused. The window's own thread
+	// never waits for room in its queue.
+	fSelf.SendMessage(next, (BHandler*)NULL, 0);
+	delete next;
+}
+
 void WindowData::FlushDeferred()
 {
 	std::vector<BMessage*> deferred;
@@ -310,7 +347,12 @@ void WindowData::Invalidate(BRect rect)
 	rect = rect & fFramebuffer.Bounds();
 	if (!rect.IsValid())
 		return;
-	fDirty.Include(rect);
+	if (!fDirtyCover.IsValid() || !fDirtyCover.Contains(rect)) {
+		fDirty.Include(rect);
+		if (!fDirtyCover.IsValid() ||
+		    rect.Width() * rect.Height() > fDirtyCover.Width() * fDirtyCover.Height())
+			fDirtyCover = rect;
+	}
 	ScheduleUpdate();
 }
 
@@ -341,6 +383,7 @@ void WindowData::FramebufferResized()
 	fPainterView = NULL;
 	BRegion bounds(fFramebuffer.Bounds());
 	fDirty.IntersectWith(&bounds);
+	fDirtyCover = BRect();
 	Invalidate(fFramebuffer.Bounds());
 }
 
@@ -351,6 +394,7 @@ void WindowData::Update()
 		return;
 	BRegion dirty(fDirty);
 	fDirty.MakeEmpty();
+	fDirtyCover = BRect();
 	BRect present = fUnpresented;
 	fUnpresented = BRect();
 
@@ -782,26 +826,36 @@ void WindowData::GetPointer(bool checkQueue, BPoint* where, uint32* buttons)
 	*buttons = fLastButtons;
 	if (!checkQueue)
 		return;
-	BMessageQueue* queue = fWindow->MessageQueue();
-	queue->Lock();
-	for (int32 i = 0;; i++) {
-		BMessage* message = queue->FindMessage(i);
-		if (message == NULL)
-			break;
+	// Pointer events not handled yet: in the queue, then behind the input
+	// gate. Up to the next press or release.
+	auto look = [&](const BMessage* message) {
 		if (!IsPointerEvent(message->what))
-			continue;
+			return true;
 		BPoint point;
 		if (message->FindPoint("where", &point) == B_OK)
 			*where = point;
 		if (message->what == B_MOUSE_UP) {
 			*buttons = uint32(message->GetInt32("buttons", 0));
-			break;
+			return false;
 		}
 		if (message->what == B_MOUSE_DOWN)
-			break;
+			return false;
 		*buttons = uint32(message->GetInt32("buttons", int32(*buttons)));
+		return true;
+	};
+	BMessageQueue* queue = fWindow->MessageQueue();
+	queue->Lock();
+	bool more = true;
+	for (int32 i = 0; more; i++) {
+		BMessage* message = queue->FindMessage(i);
+		if (message == NULL)
+			break;
+		more = look(message);
 	}
 	queue->Unlock();
+	std::lock_guard<std::mutex> lock(fInputLock);
+	for (size_t i = 0; more && i < fInput.size(); i++)
+		more = look(fInput[i]);
 }
 
 // #pragma mark - Pulse
@@ -1066,7 +1120,18 @@ thread_id BWindow::Run()
 
 BHandler* BWindow::_DetermineTarget(BMessage* message, BHandler* target, bool usedPreferred)
 {
-	return fData->Route(message, target, usedPreferred);
+	if (!message->GetBool(BPrivate::kGatedInputField, false))
+		return fData->Route(message, target, usedPreferred);
+	// Input from the display is handled here whole, filters included (one
+	// may skip it), so that the next event is let in only afterwards.
+	message->RemoveName(BPrivate::kGatedInputField);
+	target = fData->Route(message, target, usedPreferred);
+	if (target != NULL)
+		target = _TopLevelFilter(message, target);
+	if (target != NULL)
+		DispatchMessage(message, target);
+	fData->ReleaseInput();
+	return NULL;
 }
 
 void BWindow::_DispatchExtra(BMessage* message, BView* view)
@@ -1357,6 +1422,7 @@ void BWindow::Show()
 	}
 	if (!data->fRunning) {
 		data->fRunning = true;
+		BPrivate::ReportMissingDisplay();
 		Run();
 	}
 }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +32,12 @@ const char* const kPointerLeftField = "be:pointer_left";
 const uint32 kSystemFrameMessage = '_SFR';
 // The window system gave the window the focus or took it ("active").
 const uint32 kSystemActivationMessage = '_SAC';
+// Marks input from the display while it passes the window's input gate.
+const char* const kGatedInputField = "be:gated_input";
+
+// Says once on stderr that windows go to no screen, unless that was asked
+// for (LUMO_DISPLAY=headless) or tests drive them. In Application.cpp.
+void ReportMissingDisplay();
 
 class WindowData : public InputSink
 {
@@ -86,6 +93,8 @@ public:
 	// message instead.
 	void Post(BMessage* message);
 	void FlushDeferred();
+	// Lets the next input event in once the current one has been handled.
+	void ReleaseInput();
 
 	// Every window of the process, in creation order; and the active one.
 	static std::vector<BWindow*> Windows();
@@ -140,6 +149,10 @@ public:
 	Framebuffer fFramebuffer;
 	Painter fPainter;
 	BRegion fDirty;
+	// The largest rectangle included in fDirty since it last shrank: a
+	// rectangle inside it needs no region arithmetic (a box that invalidates
+	// what its children's moves cover saves it for each child).
+	BRect fDirtyCover;
 	BRect fUnpresented;
 	bool fUpdatePending;
 	int32 fUpdatesDisabled;
@@ -156,6 +169,12 @@ public:
 	BMessenger fSelf;
 	std::mutex fDeferredLock;
 	std::vector<BMessage*> fDeferred;
+	// Input waits here while one event is queued or being handled, so that
+	// whatever an event makes the window send itself (a shortcut's
+	// B_SELECT_ALL, a menu item's command) is handled before the next event.
+	std::mutex fInputLock;
+	std::deque<BMessage*> fInput;
+	bool fInputInFlight = false;
 	std::vector<Shortcut> fShortcuts;
 
 	bigtime_t fPulseRate;

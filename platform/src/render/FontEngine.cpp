@@ -34,13 +34,20 @@ struct SystemFont
 {
 	const char* family;
 	const char* style;
+	// What to ask fontconfig for when the family is not installed.
+	const char* generic;
+	int weight;
 };
 
 const SystemFont kSystemFonts[kFirstUserFaceId] = {
-    {"DejaVu Sans", "Book"},
-    {"DejaVu Sans", "Bold"},
-    {"DejaVu Sans Mono", "Book"},
+    {"DejaVu Sans", "Book", "sans-serif", FC_WEIGHT_REGULAR},
+    {"DejaVu Sans", "Bold", "sans-serif", FC_WEIGHT_BOLD},
+    {"DejaVu Sans Mono", "Book", "monospace", FC_WEIGHT_REGULAR},
 };
+
+// The package that has the system fonts, named once when one is missing.
+const char* const kSystemFontPackage = "fonts-dejavu-core";
+std::once_flag sFallbackWarning;
 
 std::once_flag sSystemFontOnce[kFirstUserFaceId];
 
@@ -246,10 +253,10 @@ status_t MatchFace(FcPattern* query, const char* family, const char* style, Font
 		return B_NAME_NOT_FOUND;
 
 	// fontconfig always offers some font; it only counts if it is the
-	// family (and style) that was asked for.
+	// family (and style) that was asked for, unless any family will do.
 	FcChar8* file = NULL;
 	int index = 0;
-	if (!HasValue(match, FC_FAMILY, family) ||
+	if ((family != NULL && !HasValue(match, FC_FAMILY, family)) ||
 	    (style != NULL && !HasValue(match, FC_STYLE, style)) ||
 	    FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) {
 		FcPatternDestroy(match);
@@ -276,7 +283,7 @@ status_t MatchFace(FcPattern* query, const char* family, const char* style, Font
 	}
 
 	FontFace::Data* data = new FontFace::Data;
-	data->family = family;
+	data->family = family != NULL ? family : FirstValue(match, FC_FAMILY);
 	data->style = style != NULL ? style : FirstValue(match, FC_STYLE);
 	data->path = path;
 	data->index = index;
@@ -322,12 +329,31 @@ void ResolveSystemFont(uint32 id)
 	if (status == B_OK)
 		return;
 
-	// Without its system fonts nothing can measure or draw text; stop here
-	// with a message that says what to install.
+	// 2. Not installed: fontconfig's best match for the generic family,
+	// with a word on what to install for the intended look.
+	{
+		std::lock_guard<std::mutex> lock(sLibraryLock);
+		FcPattern* query =
+		    FcPatternBuild(NULL, FC_FAMILY, FcTypeString, font.generic, FC_WEIGHT, FcTypeInteger,
+		                   font.weight, FC_SCALABLE, FcTypeBool, FcTrue, static_cast<char*>(NULL));
+		status = MatchFace(query, NULL, NULL, &face);
+		if (status == B_OK)
+			sFaces[id].store(face, std::memory_order_release);
+	}
+	if (status == B_OK) {
+		std::call_once(sFallbackWarning, [&] {
+			fprintf(stderr, "lumo: font %s not found, using %s instead; install %s\n", font.family,
+			        face->fData->family.c_str(), kSystemFontPackage);
+		});
+		return;
+	}
+
+	// 3. No font at all: nothing can measure or draw text. Stop here with a
+	// message that says what to install.
 	char message[256];
 	snprintf(message, sizeof(message),
-	         "lumo: no font file for fontconfig query '%s:style=%s'; install fonts-dejavu-core",
-	         font.family, font.style);
+	         "lumo: no font file for fontconfig query '%s:style=%s'; install %s", font.family,
+	         font.style, kSystemFontPackage);
 	debugger(message);
 	abort();
 }
