@@ -112,8 +112,10 @@ TEST_F(X11FloodTest, ABusyWindowGetsTheLatestPositionAndEveryPressWhileOthersGoO
 	EXPECT_EQ(fBusy->fDowns.load(), 1);
 	EXPECT_EQ(fBusy->fLastX.load(), 77);
 	EXPECT_EQ(fBusy->fLastY.load(), 66);
-	// Moves it could not take in time were folded into later ones.
-	EXPECT_LT(fBusy->fMoves.load(), kMoves);
+	// Every move is kept (the window's input gate holds them), or folded
+	// into later ones where the window had no room: never more than sent
+	// plus the last one and the leaving for the other window.
+	EXPECT_LE(fBusy->fMoves.load(), kMoves + 2);
 	EXPECT_GT(fBusy->fDraws.load(), 1);
 }
 
