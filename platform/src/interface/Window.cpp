@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 using BPrivate::GetDisplay;
 using BPrivate::InputEvent;
@@ -214,18 +215,26 @@ void WindowData::DeliverInput(const InputEvent& event)
 		message.AddInt32("key", event.key);
 		message.AddInt32("raw_char", event.rawChar);
 	}
-	message.AddBool(kGatedInputField, true);
+	BMessage token(kInputToken);
 	{
 		std::lock_guard<std::mutex> lock(fInputLock);
-		if (fInputInFlight) {
-			fInput.push_back(new BMessage(message));
-			return;
+		fInput.push_back(new BMessage(message));
+		// One token in the queue lets one event in.
+		if (fInputTokens > 0) {
+			// Unless someone took it out of the queue (an application may
+			// empty its window's queue). From here that cannot be told for
+			// sure, since the window may be about to handle it: the window
+			// looks itself.
+			if (fInputDispatching || fWindow->MessageQueue()->FindMessage(kInputToken) != NULL)
+				return;
+			token.what = kInputCheck;
+		} else {
+			fInputTokens = 1;
 		}
-		fInputInFlight = true;
 	}
 	// Addressed to the window itself, which routes it when it arrives.
 	while (!fQuitting) {
-		status_t status = fSelf.SendMessage(&message, (BHandler*)NULL, kPostSlice);
+		status_t status = fSelf.SendMessage(&token, (BHandler*)NULL, kPostSlice);
 		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
 			break;
 	}
@@ -245,22 +254,51 @@ void WindowData::Post(BMessage* message)
 	}
 }
 
-void WindowData::ReleaseInput()
+bool WindowData::TakeInput(BMessage* token)
 {
-	BMessage* next;
+	BMessage* event;
 	{
 		std::lock_guard<std::mutex> lock(fInputLock);
-		if (fInput.empty()) {
-			fInputInFlight = false;
-			return;
-		}
-		next = fInput.front();
+		if (fInputTokens > 0)
+			fInputTokens--;
+		if (fInput.empty())
+			return false;
+		event = fInput.front();
 		fInput.pop_front();
+		fInputDispatching = true;
+	}
+	// The token becomes the event, so that CurrentMessage() is the event.
+	*token = *event;
+	delete event;
+	return true;
+}
+
+void WindowData::CheckInputTokens()
+{
+	{
+		std::lock_guard<std::mutex> lock(fInputLock);
+		// In the window's thread, so no token is half taken: one that is
+		// not in the queue is gone.
+		if (fInput.empty() || fInputDispatching ||
+		    (fInputTokens > 0 && fWindow->MessageQueue()->FindMessage(kInputToken) != NULL))
+			return;
+		fInputTokens = 1;
+	}
+	fSelf.SendMessage(kInputToken);
+}
+
+void WindowData::ReleaseInput()
+{
+	{
+		std::lock_guard<std::mutex> lock(fInputLock);
+		fInputDispatching = false;
+		if (fInput.empty() || fInputTokens > 0)
+			return;
+		fInputTokens = 1;
 	}
 	// Behind everything the previous event caused. The window's own thread
 	// never waits for room in its queue.
-	fSelf.SendMessage(next, (BHandler*)NULL, 0);
-	delete next;
+	fSelf.SendMessage(kInputToken);
 }
 
 void WindowData::FlushDeferred()
@@ -1044,12 +1082,17 @@ thread_id BWindow::Run()
 
 BHandler* BWindow::_DetermineTarget(BMessage* message, BHandler* target, bool usedPreferred)
 {
-	if (!message->GetBool(BPrivate::kGatedInputField, false))
+	if (message->what == BPrivate::kInputCheck) {
+		fData->CheckInputTokens();
+		return NULL;
+	}
+	if (message->what != BPrivate::kInputToken)
 		return fData->Route(message, target, usedPreferred);
 	// Input from the display is handled here whole, filters included (one
 	// may skip it), so that the next event is let in only afterwards.
-	message->RemoveName(BPrivate::kGatedInputField);
-	target = fData->Route(message, target, usedPreferred);
+	if (!fData->TakeInput(message))
+		return NULL;
+	target = fData->Route(message, this, false);
 	if (target != NULL)
 		target = _TopLevelFilter(message, target);
 	if (target != NULL)
