@@ -11,6 +11,18 @@
 //   AddViewBesideBulk  the same with a fixed path beside a subtree of all the
 //                leaves
 //
+// The two shapes a layout engine is usually measured on, with every third
+// leaf (or box) of proportion 1:
+//
+//   FlatRelayout  a vertical root of rows, each a horizontal box of 10
+//                leaves; the root's width changes by 7 pixels each pass
+//                (target <= 45 ns per leaf)
+//   DeepRelayout  a balanced tree of boxes with 10 children each, vertical
+//                and horizontal by turns; the same 7-pixel width change
+//   DeepAddOneShown  one button added to the innermost box on the top left
+//                of a deep tree, in a shown window, so that what moves is
+//                in its visible part (target <= 27 us at every size)
+//
 // "per_leaf" is the time per leaf control; "allocs" the global operator new
 // calls per pass. A layout pass itself allocates nothing; in a window the
 // platform's invalidation of moved views does.
@@ -222,8 +234,135 @@ void BM_AddViewBesideBulk(benchmark::State& state)
 	window->Quit();
 }
 
+// Every third child of proportion 1.
+int32 shapeProportion(int64_t index)
+{
+	return index % 3 == 2 ? 1 : 0;
+}
+
+LumoBox* BuildFlat(int64_t leaves)
+{
+	LumoBox* root = new LumoBox();
+	int64_t count = 0;
+	for (int64_t row = 0; row < leaves / kButtonsPerRow; row++) {
+		root->OpenHorizontalBox(NULL, shapeProportion(row), NULL);
+		for (int b = 0; b < kButtonsPerRow; b++) {
+			root->AddView(new StretchButton(shapeProportion(count)), NULL, NULL);
+			count++;
+		}
+		root->CloseBox();
+	}
+	return root;
+}
+
+// Levels of 10 children below `root`, whose own direction is `vertical`.
+void FillDeep(LumoBox* root, int64_t leaves, bool vertical)
+{
+	for (int i = 0; i < 10; i++) {
+		if (leaves <= 10) {
+			root->AddView(new StretchButton(shapeProportion(i)), NULL, NULL);
+			continue;
+		}
+		LumoBox* box = vertical ? root->OpenHorizontalBox(NULL, shapeProportion(i), NULL)
+		                        : root->OpenVerticalBox(NULL, shapeProportion(i), NULL);
+		FillDeep(root, leaves / 10, !vertical);
+		(void)box;
+		root->CloseBox();
+	}
+}
+
+LumoBox* BuildDeep(int64_t leaves)
+{
+	LumoBox* root = new LumoBox();
+	FillDeep(root, leaves, true);
+	return root;
+}
+
+// The innermost box along the first children: the top left of the tree,
+// where a view added in front is in sight.
+LumoBox* FirstInnermostBox(LumoBox* root)
+{
+	LumoBox* box = root;
+	while (LumoBox* child = dynamic_cast<LumoBox*>(box->ChildAt(0)))
+		box = child;
+	return box;
+}
+
+void TimeRelayout(benchmark::State& state, LumoBox* root, int64_t leaves)
+{
+	float width;
+	float height;
+	root->GetPreferredSize(&width, &height);
+	root->ResizeTo(width + 100, height + 50);
+
+	bool wide = false;
+	int64_t before = sAllocations.load();
+	for (auto _ : state) {
+		wide = !wide;
+		root->ResizeTo(width + (wide ? 107 : 100), height + 50);
+	}
+	SetPerLeaf(state, leaves, sAllocations.load() - before, state.iterations());
+}
+
+void BM_FlatRelayout(benchmark::State& state)
+{
+	std::unique_ptr<LumoBox> root(BuildFlat(state.range(0)));
+	TimeRelayout(state, root.get(), state.range(0));
+}
+
+void BM_DeepRelayout(benchmark::State& state)
+{
+	std::unique_ptr<LumoBox> root(BuildDeep(state.range(0)));
+	TimeRelayout(state, root.get(), state.range(0));
+}
+
+void BM_DeepAddOneShown(benchmark::State& state)
+{
+	const int64_t leaves = state.range(0);
+	BWindow* window = new BWindow(BRect(0, 0, 799, 599), "layout", B_TITLED_WINDOW, 0);
+	LumoBox* root = BuildDeep(leaves);
+	window->AddChild(root);
+	float width;
+	float height;
+	root->GetPreferredSize(&width, &height);
+	root->ResizeTo(width, height);
+	window->Show();
+
+	LumoBox* target = FirstInnermostBox(root);
+	int64_t allocations = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		StretchButton* button = new StretchButton(1);
+		window->Lock();
+		int64_t before = sAllocations.load();
+		state.ResumeTiming();
+
+		target->AddView(button, target->ChildAt(0), NULL);
+
+		state.PauseTiming();
+		allocations += sAllocations.load() - before;
+		BRect where = window->ConvertFromScreen(button->ConvertToScreen(button->Bounds()));
+		bool visible = window->Bounds().Intersects(where);
+		target->RemoveView(button);
+		delete button;
+		window->Unlock();
+		if (!visible) {
+			state.SkipWithError("the new button is not in the visible part");
+			break;
+		}
+		state.ResumeTiming();
+	}
+	state.counters["leaves"] = double(leaves);
+	state.counters["allocs"] = double(allocations) / double(state.iterations());
+	window->Lock();
+	window->Quit();
+}
+
 } // namespace
 
+BENCHMARK(BM_FlatRelayout)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeepRelayout)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeepAddOneShown)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstLayout)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Resize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddView)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,8 @@
-// Message passing between loopers: asynchronous throughput and synchronous
-// round-trip latency.
+// Message passing between loopers: asynchronous throughput of
+// BMessenger::SendMessage without a reply (the sender is a looper of its
+// own; the receiver checks that the messages come in the order sent), and
+// synchronous round-trip latency. Target for the first: at least 11.5 M
+// messages per second on one core (taskset -c N).
 
 #include <Looper.h>
 #include <Message.h>
@@ -30,21 +33,25 @@ public:
 		std::lock_guard<std::mutex> guard(fLock);
 		fExpected = count;
 		fReceived = 0;
+		fOutOfOrder = 0;
 	}
 
-	// False if messages were lost: fewer arrived than were sent.
+	// False if messages were lost, or came in another order than sent.
 	bool WaitForAll()
 	{
 		std::unique_lock<std::mutex> guard(fLock);
 		fDone.wait(guard, [&] { return fReceived >= fExpected; });
-		return fReceived == fExpected;
+		return fReceived == fExpected && fOutOfOrder == 0;
 	}
 
 	void MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
 		case kCount: {
+			int32 index = message->GetInt32("index", -1);
 			std::lock_guard<std::mutex> guard(fLock);
+			if (index != int32(fReceived))
+				fOutOfOrder++;
 			if (++fReceived >= fExpected)
 				fDone.notify_all();
 			break;
@@ -62,6 +69,7 @@ private:
 	std::condition_variable fDone;
 	int64 fExpected = 0;
 	int64 fReceived = 0;
+	int64 fOutOfOrder = 0;
 };
 
 // Posts "count" messages to the receiver from its own thread on kStart.
@@ -79,15 +87,17 @@ public:
 		const int64 count = message->GetInt32("count", 0);
 		BMessage payload(kCount);
 		payload.AddInt32("index", 0);
-		for (int64 i = 0; i < count; i++)
+		for (int64 i = 0; i < count; i++) {
+			payload.ReplaceInt32("index", int32(i));
 			fTarget.SendMessage(&payload);
+		}
 	}
 
 private:
 	BMessenger fTarget;
 };
 
-void BM_PostMessageBetweenLoopers(benchmark::State& state)
+void BM_SendMessageBetweenLoopers(benchmark::State& state)
 {
 	const int32 count = int32(state.range(0));
 	Receiver* receiver = new Receiver;
@@ -101,7 +111,7 @@ void BM_PostMessageBetweenLoopers(benchmark::State& state)
 		start.AddInt32("count", count);
 		sender->PostMessage(&start);
 		if (!receiver->WaitForAll()) {
-			state.SkipWithError("messages were lost");
+			state.SkipWithError("messages were lost or reordered");
 			break;
 		}
 	}
@@ -112,7 +122,7 @@ void BM_PostMessageBetweenLoopers(benchmark::State& state)
 	receiver->Lock();
 	receiver->Quit();
 }
-BENCHMARK(BM_PostMessageBetweenLoopers)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendMessageBetweenLoopers)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SendMessageRoundTrip(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include <ByteOrder.h>
 #include <DataIO.h>
+#include <SafeFile.h>
 #include <StorageDefs.h>
 #include <TypeConstants.h>
 
@@ -29,12 +30,14 @@ bool IffFile::Open(const char* path)
 
 bool IffFile::New(const char* path)
 {
-	if (fFile.SetTo(path, B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE) != B_OK)
+	// The old file is replaced by the bare header in one step: it is never
+	// seen empty or half a header long, even after a crash.
+	int32 header[3] = {kFormId, 0, fFormType};
+	swap_data(B_INT32_TYPE, header, sizeof(header), B_SWAP_HOST_TO_BENDIAN);
+	fFile.Unset();
+	if (save_file_safely(path, header, sizeof(header)) != B_OK)
 		return false;
-	bool written = writeInt32(kFormId);
-	written = written && writeInt32(0);
-	written = written && writeInt32(fFormType);
-	return written && Append(path);
+	return Append(path);
 }
 
 bool IffFile::Append(const char* path)

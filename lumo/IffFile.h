@@ -18,8 +18,8 @@ public:
 
 	// Opens read-only; true when the header is "FORM" with this form type.
 	bool Open(const char* path);
-	// Creates or empties the file, writes the header and opens it for
-	// appending.
+	// Replaces the file (or creates it) with one holding only the header,
+	// in one step, and opens it for appending.
 	bool New(const char* path);
 	// Checks the header, then opens the file for writing at its end.
 	bool Append(const char* path);

@@ -6,8 +6,10 @@
 #include <Message.h>
 #include <Window.h>
 
+#include <cmath>
 #include <string.h>
 
+#include "LumoBoxLayout.h"
 #include "LumoValueAndProportion.h"
 #include "LumoWindow.h"
 
@@ -25,18 +27,39 @@ namespace {
 const float kTitleBand = 25;
 const float kTitleAllowance = 20;
 
-// An application view's own proportion wins over a box's; the box part of a
-// scroll view is found by cross-casting from the view that sits in the tree.
-int32 proportionOf(BView* child)
+// What a child asks for, as the box counts it: a width or height below -1
+// (an extent below 0) or NaN, which only damaged data gives, counts as an
+// extent of 0.
+float sanePreferred(float size)
 {
-	if (LumoValueAndProportion* valued = dynamic_cast<LumoValueAndProportion*>(child))
-		return valued->Proportion();
-	if (LumoBox* box = dynamic_cast<LumoBox*>(child))
-		return box->Proportion();
-	return 0;
+	return std::isnan(size) || size < -1 ? -1 : size;
 }
 
 } // namespace
+
+// An application view's own proportion wins over a box's; the box part of a
+// scroll view is found by cross-casting from the view that sits in the tree.
+// The casts cross libraries and cost more than the rest of a pass, so their
+// results are kept per position. A view of the same class at the same
+// address has the same casts, whatever happened in between.
+int32 LumoBox::_ProportionOf(BView* child, size_t position) const
+{
+	const std::type_info* type = &typeid(*child);
+	if (position >= fRoles.size())
+		fRoles.resize(position + 1, ChildRole{NULL, NULL, NULL, NULL});
+	ChildRole& role = fRoles[position];
+	if (role.view != child || role.type != type) {
+		role.view = child;
+		role.type = type;
+		role.valued = dynamic_cast<LumoValueAndProportion*>(child);
+		role.box = role.valued == NULL ? dynamic_cast<LumoBox*>(child) : NULL;
+	}
+	if (role.valued != NULL)
+		return role.valued->Proportion();
+	if (role.box != NULL)
+		return role.box->Proportion();
+	return 0;
+}
 
 LumoBox::LumoBox()
     : BBox(BRect(0, 0, -1, -1), NULL, B_FOLLOW_LEFT | B_FOLLOW_TOP,
@@ -176,9 +199,10 @@ int32 LumoBox::SumOfChildProportions() const
 {
 	BView* labelView = LabelView();
 	int32 sum = 0;
-	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling()) {
+	size_t position = 0;
+	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling(), position++) {
 		if (child != labelView)
-			sum += proportionOf(child);
+			sum += _ProportionOf(child, position);
 	}
 	return sum;
 }
@@ -201,8 +225,8 @@ void LumoBox::GetPreferredSize(float* width, float* height)
 			float childWidth = 0;
 			float childHeight = 0;
 			child->GetPreferredSize(&childWidth, &childHeight);
-			float extentWidth = childWidth + 1;
-			float extentHeight = childHeight + 1;
+			float extentWidth = sanePreferred(childWidth) + 1;
+			float extentHeight = sanePreferred(childHeight) + 1;
 			float gap = child->NextSibling() != NULL ? fSpacing : 0;
 			if (fVertical) {
 				if (extentWidth > totalWidth)
@@ -236,55 +260,89 @@ void LumoBox::GetPreferredSize(float* width, float* height)
 		*height = fCachedHeight - 1;
 }
 
-void LumoBox::layoutChildren()
+void LumoLayOutLine(const LumoLayoutLine& line, const LumoLayoutItem* items, int32 count,
+                    BRect* frames)
 {
-	BRect frame = Frame();
-	float frameWidth = frame.Width();
-	float frameHeight = frame.Height();
-
-	float preferredWidth = 0;
-	float preferredHeight = 0;
-	GetPreferredSize(&preferredWidth, &preferredHeight);
 	// Negative when the box is smaller than it wants: the children with a
 	// proportion then shrink by their share.
-	float extra = fVertical ? frameHeight - preferredHeight : frameWidth - preferredWidth;
-	int32 shares = SumOfChildProportions();
+	float extra = line.vertical ? line.frameHeight - line.preferredHeight
+	                            : line.frameWidth - line.preferredWidth;
+	int32 shares = 0;
+	for (int32 i = 0; i < count; i++)
+		shares += items[i].proportion;
 	if (shares < 1)
 		shares = 1;
 
-	float band = labelHeight();
-	float gap = band == 0 ? 0 : fSpacing;
+	float gap = line.band == 0 ? 0 : line.spacing;
 	float x = 0;
 	float y = 0;
-	if (band != 0) {
-		x = fSpacing;
-		y = band;
+	if (line.band != 0) {
+		x = line.spacing;
+		y = line.band;
 	}
+	for (int32 i = 0; i < count; i++) {
+		const LumoLayoutItem& item = items[i];
+		float size = extra * item.proportion / shares + (line.vertical ? item.height : item.width);
+		if (line.vertical) {
+			frames[i] = BRect(x, y, x + line.frameWidth - 2 * gap, y + size);
+			y += size + 1 + line.spacing;
+		} else {
+			frames[i] = BRect(x, y, x + size, y + line.frameHeight - line.band - gap);
+			x += size + 1 + line.spacing;
+		}
+	}
+}
 
+void LumoBox::layoutChildren()
+{
+	BRect frame = Frame();
+	LumoLayoutLine line;
+	line.vertical = fVertical;
+	line.spacing = fSpacing;
+	line.band = labelHeight();
+	line.frameWidth = frame.Width();
+	line.frameHeight = frame.Height();
+	GetPreferredSize(&line.preferredWidth, &line.preferredHeight);
+
+	// The records are kept between passes, so a pass allocates nothing.
 	BView* labelView = LabelView();
-	int32 visited = 0;
+	fLaidOut.clear();
+	fItems.clear();
+	size_t position = 0;
 	int32 skipped = 0;
-	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling()) {
+	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling(), position++) {
 		if (child == labelView) {
 			skipped++;
 			continue;
 		}
-		visited++;
-		float childWidth = 0;
-		float childHeight = 0;
-		child->GetPreferredSize(&childWidth, &childHeight);
-		int32 proportion = proportionOf(child);
-		float size = extra * proportion / shares + (fVertical ? childHeight : childWidth);
-		child->MoveTo(x, y);
-		if (fVertical) {
-			child->ResizeTo(frameWidth - 2 * gap, size);
-			y += size + 1 + fSpacing;
-		} else {
-			child->ResizeTo(size, frameHeight - band - gap);
-			x += size + 1 + fSpacing;
-		}
+		LumoLayoutItem item{0, 0, 0};
+		child->GetPreferredSize(&item.width, &item.height);
+		item.width = sanePreferred(item.width);
+		item.height = sanePreferred(item.height);
+		item.proportion = _ProportionOf(child, position);
+		fLaidOut.push_back(child);
+		fItems.push_back(item);
 	}
-	BOX_ASSERT(visited + skipped == CountChildren());
+	BOX_ASSERT(int32(fLaidOut.size()) + skipped == CountChildren());
+	fFrames.resize(fItems.size());
+	LumoLayOutLine(line, fItems.data(), int32(fItems.size()), fFrames.data());
+
+	// What moves is invalidated as one rectangle, before the children go
+	// there: their own invalidations then fall inside it.
+	if (Window() != NULL) {
+		BRect changed;
+		for (size_t i = 0; i < fLaidOut.size(); i++) {
+			BRect old = fLaidOut[i]->Frame();
+			if (old != fFrames[i])
+				changed = changed.IsValid() ? changed | old | fFrames[i] : old | fFrames[i];
+		}
+		if (changed.IsValid())
+			Invalidate(changed);
+	}
+	for (size_t i = 0; i < fLaidOut.size(); i++) {
+		fLaidOut[i]->MoveTo(fFrames[i].LeftTop());
+		fLaidOut[i]->ResizeTo(fFrames[i].Width(), fFrames[i].Height());
+	}
 }
 
 void LumoBox::ChildrenChanged()

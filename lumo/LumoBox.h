@@ -2,7 +2,13 @@
 
 #include <Box.h>
 
+#include "LumoBoxLayout.h"
+
+#include <typeinfo>
+#include <vector>
+
 class BButton;
+class LumoValueAndProportion;
 class BCheckBox;
 class BColorControl;
 class BListView;
@@ -158,7 +164,18 @@ public:
 	static void removeHelptextFilterOf(BView* view);
 
 private:
+	// Where a child's proportion comes from, found once per child: again
+	// only when another view, or one of another class, takes its place.
+	struct ChildRole
+	{
+		BView* view;
+		const std::type_info* type;
+		LumoValueAndProportion* valued;
+		LumoBox* box;
+	};
+
 	void _InitData();
+	int32 _ProportionOf(BView* child, size_t position) const;
 
 	bool fVertical;
 	bool fEnabled;
@@ -169,4 +186,10 @@ private:
 	float fCachedHeight;
 	int32 fProportion;
 	int32 fSpacing;
+	// By position among the children (the label view included).
+	mutable std::vector<ChildRole> fRoles;
+	// A pass's records, kept for the next one.
+	std::vector<BView*> fLaidOut;
+	std::vector<LumoLayoutItem> fItems;
+	std::vector<BRect> fFrames;
 };

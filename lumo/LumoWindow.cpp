@@ -1,6 +1,8 @@
 #include "LumoWindow.h"
 
+#include <ByteOrder.h>
 #include <Debug.h>
+#include <File.h>
 #include <FindDirectory.h>
 #include <Font.h>
 #include <Menu.h>
@@ -10,6 +12,7 @@
 #include <Messenger.h>
 #include <OS.h>
 #include <Path.h>
+#include <SafeFile.h>
 #include <Screen.h>
 
 #include "LumoBox.h"
@@ -18,14 +21,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 static const int32 kFrameFormType = 'LUMf';
 static const float kMaxStretchedHeight = 1500;
 static const float kMaxStretchedWidth = 1600;
 // A stored frame beyond these is damaged data, not a window someone had.
 static const float kMaxFrameExtent = 100000;
+// Sixteen bytes a window: no frame file comes near this; a larger file is
+// somebody else's.
+static const off_t kMaxFrameFileSize = 4 * 1024 * 1024;
+// A window closing must not wait for ever on a process that holds the file.
+static const bigtime_t kFrameFileLockTimeout = 5000000;
 
 static_assert(sizeof(BRect) == 16, "the frame hunk holds four floats");
 
@@ -34,9 +45,110 @@ BList LumoWindow::registeredWins(20);
 // Guards registeredWins. Nothing else is locked or called while it is held,
 // so it can never be part of a lock cycle with the windows' own locks.
 static std::mutex sRegistryLock;
-// Serialises the read-modify-write of frame files, which windows of several
-// threads may share.
-static std::mutex sFrameFileLock;
+
+namespace {
+
+struct FrameHunk
+{
+	IffHunkName name;
+	std::string data;
+};
+
+enum FrameFileKind
+{
+	kFrameFile,
+	kForeignFile
+};
+
+uint32 BigEndianAt(const std::string& bytes, size_t offset)
+{
+	uint32 value;
+	memcpy(&value, bytes.data() + offset, sizeof(value));
+	return B_BENDIAN_TO_HOST_INT32(value);
+}
+
+void AppendBigEndian(std::string* bytes, uint32 value)
+{
+	value = B_HOST_TO_BENDIAN_INT32(value);
+	bytes->append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+std::string FrameFileHeader()
+{
+	std::string header;
+	AppendBigEndian(&header, 'FORM');
+	AppendBigEndian(&header, 0);
+	AppendBigEndian(&header, kFrameFormType);
+	return header;
+}
+
+// Splits the bytes of a frame file into its intact hunks. The chain ends at
+// the first damaged hunk (a header or data cut off by the end of the file,
+// as a crash during an old in-place append leaves, or a length that cannot
+// be), and nothing after it could ever be found again. An empty file, or one
+// holding the start of a header only, is a frame file without hunks.
+FrameFileKind ParseFrameFile(const std::string& bytes, std::vector<FrameHunk>* hunks)
+{
+	const std::string header = FrameFileHeader();
+	if (bytes.size() < header.size())
+		return header.compare(0, bytes.size(), bytes) == 0 ? kFrameFile : kForeignFile;
+	// The form length is never read.
+	if (bytes.compare(0, 4, header, 0, 4) != 0 || bytes.compare(8, 4, header, 8, 4) != 0)
+		return kForeignFile;
+	size_t position = header.size();
+	while (bytes.size() - position >= 8) {
+		uint32 length = BigEndianAt(bytes, position + 4);
+		size_t data = position + 8;
+		if (length > bytes.size() - data)
+			break;
+		hunks->push_back({IffHunkName(BigEndianAt(bytes, position)), bytes.substr(data, length)});
+		size_t padded = (size_t(length) + 3) & ~size_t(3);
+		position = data + std::min(padded, bytes.size() - data);
+	}
+	return kFrameFile;
+}
+
+std::string FlattenFrameFile(const std::vector<FrameHunk>& hunks)
+{
+	std::string bytes = FrameFileHeader();
+	for (const FrameHunk& hunk : hunks) {
+		AppendBigEndian(&bytes, uint32(hunk.name));
+		AppendBigEndian(&bytes, uint32(hunk.data.size()));
+		bytes += hunk.data;
+		bytes.append((4 - hunk.data.size() % 4) % 4, '\0');
+	}
+	return bytes;
+}
+
+status_t ReadWholeFile(const char* path, std::string* bytes)
+{
+	BFile file(path, B_READ_ONLY);
+	status_t status = file.InitCheck();
+	off_t size = 0;
+	if (status == B_OK)
+		status = file.GetSize(&size);
+	if (status != B_OK)
+		return status;
+	if (size > kMaxFrameFileSize)
+		return B_BAD_DATA;
+	bytes->resize(size_t(size));
+	size_t read = 0;
+	status = file.ReadExactly(&(*bytes)[0], bytes->size(), &read);
+	// Someone wrote in place while we read: not our kind of writer.
+	return status == B_OK && read == bytes->size() ? B_OK : B_IO_ERROR;
+}
+
+std::string IdText(IffHunkName id)
+{
+	std::string text;
+	for (int shift = 24; shift >= 0; shift -= 8) {
+		char c = char(uint32(id) >> shift);
+		text += c >= 0x20 && c < 0x7F ? c : '?';
+	}
+	return text;
+}
+
+} // namespace
 
 static bool IsUsableFrame(const BRect& frame)
 {
@@ -122,6 +234,19 @@ LumoWindow* LumoWindow::ShowUnique(int32 uniqueId, bool activate)
 		found->Unlock();
 	}
 	return found;
+}
+
+BMessenger LumoWindow::MessengerForUnique(int32 uniqueId)
+{
+	if (uniqueId == 0)
+		return BMessenger();
+	std::lock_guard<std::mutex> lock(sRegistryLock);
+	for (int32 i = 0; i < registeredWins.CountItems(); i++) {
+		LumoWindow* window = static_cast<LumoWindow*>(registeredWins.ItemAtFast(i));
+		if (window->fUniqueId == uniqueId)
+			return BMessenger(window);
+	}
+	return BMessenger();
 }
 
 void LumoWindow::SetRoot(LumoBox* root)
@@ -326,13 +451,11 @@ void LumoWindow::restoreFrame()
 
 	// Only a hunk of exactly one rectangle is taken; anything else in the
 	// file leaves the construction frame.
+	// Saves replace the whole file at once, so reading needs no lock.
 	BRect r(0, 0, -1, -1);
-	{
-		std::lock_guard<std::mutex> lock(sFrameFileLock);
-		IffFile file(kFrameFormType);
-		if (!file.Open(path.String()) || !file.LoadHunk(fUniqueId, &r, sizeof(r)))
-			return;
-	}
+	IffFile file(kFrameFormType);
+	if (!file.Open(path.String()) || !file.LoadHunk(fUniqueId, &r, sizeof(r)))
+		return;
 	if (!IsUsableFrame(r))
 		return;
 
@@ -360,29 +483,38 @@ void LumoWindow::storeFrame()
 	BString path;
 	if (!framePath(&path, true))
 		return;
-
 	BRect frame = Frame();
-	std::lock_guard<std::mutex> lock(sFrameFileLock);
-	IffFile file(kFrameFormType);
-	if (!file.Open(path.String()) && !file.New(path.String()))
+
+	// 1. Other windows, of this process or another, share the file: nobody
+	// else may read and replace it until our save is in place. A failure
+	// leaves the frame unstored without a word, as it always did; only a file
+	// that is somebody else's is worth one, since the user may wonder.
+	BFileLock lock(path.String(), kFrameFileLockTimeout);
+	if (lock.InitCheck() != B_OK)
 		return;
-	if (!file.Overwrite(path.String()))
-		return;
-	int32 size = file.HunkSize(fUniqueId);
-	if (size == static_cast<int32>(sizeof(frame))) {
-		file.OverwriteHunk(fUniqueId, &frame);
+	std::string bytes;
+	status_t status = ReadWholeFile(path.String(), &bytes);
+	std::vector<FrameHunk> hunks;
+	if (status == B_BAD_DATA || (status == B_OK && ParseFrameFile(bytes, &hunks) != kFrameFile)) {
+		fprintf(stderr,
+		        "LumoWindow: %s is not a window frame file; the frame of window '%s' is "
+		        "not stored\n",
+		        path.String(), IdText(fUniqueId).c_str());
 		return;
 	}
-	if (size < 0 && file.Append(path.String()) && file.AddHunk(fUniqueId, &frame, sizeof(frame))) {
-		// A missing hunk and a broken hunk chain look alike; only reading
-		// the frame back tells whether the appended hunk is the one found.
-		BRect check;
-		if (file.Open(path.String()) && file.LoadHunk(fUniqueId, &check, sizeof(check)) &&
-		    memcmp(&check, &frame, sizeof(frame)) == 0)
-			return;
-	}
-	// The file is damaged (a hunk of the wrong size under our id, or a
-	// broken chain) and would never give a frame again: start it afresh.
-	if (file.New(path.String()))
-		file.AddHunk(fUniqueId, &frame, sizeof(frame));
+	if (status != B_OK)
+		return;
+
+	// 2. Every intact hunk stays; ours replaces the first of its id.
+	std::string data(reinterpret_cast<const char*>(&frame), sizeof(frame));
+	auto own = std::find_if(hunks.begin(), hunks.end(),
+	                        [this](const FrameHunk& hunk) { return hunk.name == fUniqueId; });
+	if (own != hunks.end())
+		own->data = data;
+	else
+		hunks.push_back({fUniqueId, data});
+
+	// 3. The file holds the old frames or the new ones, whatever happens.
+	std::string flattened = FlattenFrameFile(hunks);
+	save_file_safely(path.String(), flattened.data(), flattened.size());
 }

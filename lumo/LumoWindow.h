@@ -1,6 +1,7 @@
 #pragma once
 
 #include <List.h>
+#include <Messenger.h>
 #include <String.h>
 #include <Window.h>
 
@@ -31,8 +32,15 @@ public:
 	virtual ~LumoWindow();
 
 	// The first registered window with this id, in construction order, or
-	// NULL (always for 0).
+	// NULL (always for 0). The window runs in its own thread and may close
+	// and be deleted at any moment, even before this returns: the pointer is
+	// only good for telling whether there was one. To reach the window, use
+	// MessengerForUnique().
 	static LumoWindow* ShowUnique(int32 uniqueId, bool activate);
+	// A messenger to the window ShowUnique() would find (invalid when there
+	// is none). It stays safe once the window is gone: LockTarget() and
+	// sending then fail.
+	static BMessenger MessengerForUnique(int32 uniqueId);
 
 	// The old root box is removed and deleted.
 	void SetRoot(LumoBox* root);

@@ -4,12 +4,21 @@
 #include "GalleryDialogs.h"
 #include "GalleryFormWindow.h"
 #include "GalleryMainWindow.h"
+#include "GalleryModelsWindow.h"
+#include "GalleryPopUpsWindow.h"
 #include "GalleryProportionsWindow.h"
 #include "GalleryTabsWindow.h"
+#include "GalleryTreeWindow.h"
 #include "Screenshots.h"
 
 #include <Button.h>
 #include <Errors.h>
+
+#include <LumoListModelPup.h>
+#include <LumoPersistentPup.h>
+#include <LumoPupMsgList.h>
+#include <LumoTreeEditorWindow.h>
+#include <LumoTreeView.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -25,7 +34,8 @@ const char* const kAnsweredName = "Grace Hopper";
 GalleryApp::GalleryApp(const char* screenshotFolder)
     : BApplication(kSignature), fScreenshotFolder(screenshotFolder),
       fTakeScreenshots(screenshotFolder != NULL), fMainWindow(NULL), fProportionsWindow(NULL),
-      fTabsWindow(NULL), fFormWindow(NULL), fScreenshotThread(-1), fScreenshotStatus(B_OK)
+      fTabsWindow(NULL), fFormWindow(NULL), fModelsWindow(NULL), fPopUpsWindow(NULL), fTree(NULL),
+      fTreeWindow(NULL), fScreenshotThread(-1), fScreenshotStatus(B_OK)
 {
 }
 
@@ -34,6 +44,8 @@ GalleryApp::~GalleryApp()
 	ScreenshotStatus();
 	// The windows are gone, so every alert has returned.
 	GalleryDialogs::WaitForAll();
+	// Nobody watches the tree any more: save it.
+	delete fTree;
 }
 
 void GalleryApp::ReadyToRun()
@@ -50,6 +62,15 @@ void GalleryApp::ReadyToRun()
 	// the next run shows it restored.
 	fFormWindow = new GalleryFormWindow(fTakeScreenshots);
 	fFormWindow->Show();
+	fModelsWindow = new GalleryModelsWindow(fTakeScreenshots);
+	fModelsWindow->Show();
+	// Bound to the models window's list model, as its manager is.
+	fPopUpsWindow = new GalleryPopUpsWindow(fModelsWindow->ColoursModel(), fTakeScreenshots);
+	fPopUpsWindow->Show();
+	fTree = new GalleryTree();
+	fTree->ShowEditor();
+	fTreeWindow = new GalleryTreeWindow(fTree->Server());
+	fTreeWindow->Show();
 
 	if (!fTakeScreenshots)
 		return;
@@ -75,6 +96,18 @@ void GalleryApp::MessageReceived(BMessage* message)
 	case kCmdShowForm:
 		_ShowWindow(kFormWindowId);
 		break;
+	case kCmdShowModels:
+		_ShowWindow(kModelsWindowId);
+		break;
+	case kCmdShowPopUps:
+		_ShowWindow(kPopUpsWindowId);
+		break;
+	case kCmdShowTreeEditor:
+		fTree->ShowEditor();
+		break;
+	case kCmdShowTreeWatcher:
+		_ShowWindow(kTreeWatcherWindowId);
+		break;
 	default:
 		BApplication::MessageReceived(message);
 	}
@@ -91,6 +124,12 @@ void GalleryApp::_ShowWindow(int32 uniqueId)
 		window = new GalleryTabsWindow();
 	else if (uniqueId == kFormWindowId)
 		window = new GalleryFormWindow(false);
+	else if (uniqueId == kModelsWindowId)
+		window = new GalleryModelsWindow(false);
+	else if (uniqueId == kPopUpsWindowId)
+		window = new GalleryPopUpsWindow(_ColoursModel(), false);
+	else if (uniqueId == kTreeWatcherWindowId)
+		window = new GalleryTreeWindow(fTree->Server());
 	if (window != NULL)
 		window->Show();
 }
@@ -116,6 +155,37 @@ status_t GalleryApp::_ScreenshotThread(void* data)
 	return status;
 }
 
+// The models window with an entry shown in each manager, then the
+// Requester that "Add" opens.
+status_t GalleryApp::_TakeModelsScreenshots()
+{
+	const char* folder = fScreenshotFolder.String();
+	fModelsWindow->ShowFirstEntries();
+	status_t status = TakeScreenshots({{fModelsWindow, "lumo-gallery-models.png", NULL}}, folder);
+
+	fModelsWindow->PressAdd();
+	BWindow* requester = NULL;
+	for (int32 attempt = 0; requester == NULL && attempt < 500; attempt++) {
+		snooze(10000);
+		if (!Lock())
+			break;
+		for (int32 i = 0; BWindow* window = WindowAt(i); i++) {
+			if (strcmp(window->Title(), "requester") == 0)
+				requester = window;
+		}
+		Unlock();
+	}
+	if (requester == NULL) {
+		fprintf(stderr, "gallery: \"Add\" opened no requester\n");
+		return B_ERROR;
+	}
+	status_t requesterStatus =
+	    TakeScreenshots({{requester, "lumo-gallery-requester.png", NULL}}, folder);
+	if (requester->Lock())
+		requester->Quit();
+	return status == B_OK ? requesterStatus : status;
+}
+
 status_t GalleryApp::_TakeScreenshots()
 {
 	const char* folder = fScreenshotFolder.String();
@@ -124,8 +194,25 @@ status_t GalleryApp::_TakeScreenshots()
 	    {fProportionsWindow, "lumo-gallery-proportions.png", NULL},
 	    {fTabsWindow, "lumo-gallery-tabs.png", NULL},
 	    {fFormWindow, "lumo-gallery-form.png", NULL},
+	    {fPopUpsWindow, "lumo-gallery-popups.png", NULL},
 	};
 	status_t status = TakeScreenshots(windows, folder);
+	status_t modelsStatus = _TakeModelsScreenshots();
+	if (status == B_OK)
+		status = modelsStatus;
+
+	// The pop-ups' menus open, then a choice in each: the window shows them.
+	std::vector<MenuScreenshotRequest> menus = {
+	    {fPopUpsWindow->EntryPup(), "lumo-gallery-popups-model-menu.png", "Coral"},
+	    {fPopUpsWindow->ThemePup(), "lumo-gallery-popups-theme-menu.png", "Dark"},
+	    {fPopUpsWindow->StatesPup(), "lumo-gallery-popups-states-menu.png", "Release checklist"},
+	};
+	status_t menuStatus = TakeMenuScreenshots(menus, folder);
+	if (status == B_OK)
+		status = menuStatus;
+	menuStatus = TakeScreenshots({{fPopUpsWindow, "lumo-gallery-popups-chosen.png", NULL}}, folder);
+	if (status == B_OK)
+		status = menuStatus;
 
 	// Each alert is opened through the main window's File menu command.
 	std::vector<AlertScreenshotRequest> alerts = {
@@ -140,6 +227,30 @@ status_t GalleryApp::_TakeScreenshots()
 	if (status == B_OK)
 		status = alertStatus;
 
+	// The tree windows after an edit made in the editor: the watcher shows
+	// it too, once the server's notice has reached it.
+	LumoTreeEditorWindow* editor =
+	    dynamic_cast<LumoTreeEditorWindow*>(LumoWindow::ShowUnique(kTreeEditorWindowId, false));
+	status_t treeStatus =
+	    editor != NULL ? PlayScreenshotSteps(GalleryTreeWindow::ScreenshotEdit(editor)) : B_ERROR;
+	if (treeStatus == B_OK) {
+		std::vector<ScreenshotRequest> trees = {
+		    {editor, "lumo-gallery-tree-editor.png", NULL},
+		    {fTreeWindow, "lumo-gallery-tree-watcher.png", NULL},
+		};
+		treeStatus = TakeScreenshots(trees, folder);
+	}
+	if (treeStatus == B_OK && fTreeWindow->Lock()) {
+		if (!fTreeWindow->ShowsName(GalleryTreeWindow::kEditedName)) {
+			fprintf(stderr, "gallery: the edit made in the tree editor did not reach the "
+			                "watching window\n");
+			treeStatus = B_ERROR;
+		}
+		fTreeWindow->Unlock();
+	}
+	if (status == B_OK)
+		status = treeStatus;
+
 	// The requester's answer arrives as a message: the main window must show it.
 	BString answered;
 	if (fMainWindow->Lock()) {
@@ -153,4 +264,18 @@ status_t GalleryApp::_TakeScreenshots()
 			status = B_ERROR;
 	}
 	return status;
+}
+
+// The models window owns the list model; a pop-ups window opened later
+// finds it through the open models window (none: the pop-up stays empty).
+BMessenger GalleryApp::_ColoursModel()
+{
+	BMessenger model;
+	LumoWindow* window = LumoWindow::ShowUnique(kModelsWindowId, false);
+	if (window != NULL && window->Lock()) {
+		if (GalleryModelsWindow* models = dynamic_cast<GalleryModelsWindow*>(window))
+			model = models->ColoursModel();
+		window->Unlock();
+	}
+	return model;
 }

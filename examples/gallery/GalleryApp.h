@@ -1,13 +1,18 @@
 #pragma once
 
 #include <Application.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <String.h>
 
 class GalleryFormWindow;
 class GalleryMainWindow;
+class GalleryModelsWindow;
+class GalleryPopUpsWindow;
 class GalleryProportionsWindow;
 class GalleryTabsWindow;
+class GalleryTree;
+class GalleryTreeWindow;
 
 // Builds the gallery's windows when it is ready to run. In screenshot mode
 // a helper thread captures every window into the folder given, opens,
@@ -30,8 +35,10 @@ public:
 private:
 	static status_t _ScreenshotThread(void* data);
 	status_t _TakeScreenshots();
+	status_t _TakeModelsScreenshots();
 	// Brings the window with this id to the front, opening it when closed.
 	void _ShowWindow(int32 uniqueId);
+	BMessenger _ColoursModel();
 
 	BString fScreenshotFolder;
 	bool fTakeScreenshots;
@@ -41,6 +48,12 @@ private:
 	GalleryProportionsWindow* fProportionsWindow;
 	GalleryTabsWindow* fTabsWindow;
 	GalleryFormWindow* fFormWindow;
+	GalleryModelsWindow* fModelsWindow;
+	GalleryPopUpsWindow* fPopUpsWindow;
+	// The served tree and the window that watches it; the editor window is
+	// found by its unique id.
+	GalleryTree* fTree;
+	GalleryTreeWindow* fTreeWindow;
 	thread_id fScreenshotThread;
 	status_t fScreenshotStatus;
 };

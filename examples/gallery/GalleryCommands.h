@@ -34,7 +34,18 @@ enum
 	kCmdFormRestore = 'GFrs',
 	kCmdFormReset = 'GFrt',
 	kCmdFormTheme = 'GFth',
-	kCmdFormColour = 'GFcl'
+	kCmdFormColour = 'GFcl',
+	kCmdShowModels = 'GMdl',
+	kCmdShowPopUps = 'GPop',
+	kCmdPopUpEntry = 'GPen',
+	kCmdPopUpKeepEntry = 'GPke',
+	kCmdPopUpTheme = 'GPth',
+	kCmdPopUpState = 'GPst',
+	kCmdPopUpSaveState = 'GPsv',
+	kCmdShowTreeEditor = 'GTed',
+	kCmdShowTreeWatcher = 'GTwa',
+	kCmdTreeSelected = 'GTse',
+	kCmdTreeInvoked = 'GTin'
 };
 
 // Unique ids of the gallery's windows; all keep their frames in one file.
@@ -42,6 +53,18 @@ const int32 kMainWindowId = 'GALm';
 const int32 kProportionsWindowId = 'GALp';
 const int32 kTabsWindowId = 'GALt';
 const int32 kFormWindowId = 'GALf';
+const int32 kPopUpsWindowId = 'GALu';
 constexpr const char* kGallerySettingsName = "lumo-gallery";
 // The form window's values, in the same settings directory.
 constexpr const char* kFormStateName = "lumo-gallery-form";
+// The pop-ups window's theme choice and its folder of saved states.
+constexpr const char* kThemeSettingsName = "lumo-gallery-theme";
+constexpr const char* kStatesFolderName = "lumo-gallery-states";
+const int32 kModelsWindowId = 'GALl';
+// The models window's list model and its form of contacts.
+constexpr const char* kColoursModelName = "lumo-gallery-colours";
+constexpr const char* kModelsFormStateName = "lumo-gallery-models-form";
+const int32 kTreeEditorWindowId = 'GALe';
+const int32 kTreeWatcherWindowId = 'GALw';
+// The served tree of the tree windows, in the same settings directory.
+constexpr const char* kTreeFileName = "lumo-gallery-tree";

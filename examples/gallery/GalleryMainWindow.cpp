@@ -99,6 +99,10 @@ void GalleryMainWindow::_BuildMenus()
 	MenuAddEntry("Proportions window", kCmdShowProportions, 'P');
 	MenuAddEntry("Tabs window", kCmdShowTabs, 'T');
 	MenuAddEntry("Form window", kCmdShowForm, 'F');
+	MenuAddEntry("Pop-ups window", kCmdShowPopUps, 'U');
+	MenuAddEntry("Models window", kCmdShowModels, 'M');
+	MenuAddEntry("Tree editor", kCmdShowTreeEditor, 'E');
+	MenuAddEntry("Tree watcher", kCmdShowTreeWatcher, 'W');
 	MenuBegin("Status line", 0, 0);
 	MenuAddEntry("Lock", kCmdLockStatus, 0);
 	MenuAddEntry("Unlock", kCmdUnlockStatus, 0);
@@ -240,6 +244,10 @@ void GalleryMainWindow::MessageReceived(BMessage* message)
 	case kCmdShowProportions:
 	case kCmdShowTabs:
 	case kCmdShowForm:
+	case kCmdShowPopUps:
+	case kCmdShowModels:
+	case kCmdShowTreeEditor:
+	case kCmdShowTreeWatcher:
 		be_app->PostMessage(message->what);
 		break;
 	case kCmdLockStatus:

@@ -5,8 +5,7 @@
 #include <File.h>
 #include <FindDirectory.h>
 #include <Path.h>
-
-#include <unistd.h>
+#include <SafeFile.h>
 
 #include <vector>
 
@@ -45,35 +44,8 @@ status_t GalleryStateFile::Save(const BMessage& state, const char* path)
 	if (status != B_OK)
 		return status;
 
-	// One temporary name per process, so two galleries saving at once do not
-	// write into each other's file. A leftover of a crashed run with the same
-	// id goes first; creating it exclusively never follows a link put there.
-	BString temporary;
-	temporary.SetToFormat("%s.tmp-%d", target.Path(), int(getpid()));
-	BEntry entry(temporary.String());
-	if (entry.Exists())
-		entry.Remove();
-	BFile file(temporary.String(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-	status = file.InitCheck();
-	if (status != B_OK)
-		return status;
-	ssize_t written = file.Write(buffer.data(), buffer.size());
-	if (written != size)
-		status = written < 0 ? status_t(written) : B_IO_ERROR;
-	// The data must be on disk before the name points to it.
-	if (status == B_OK)
-		status = file.Sync();
-	file.Unset();
-
-	if (status == B_OK)
-		status = entry.SetTo(temporary.String());
-	if (status == B_OK)
-		status = entry.Rename(target.Leaf(), true);
-	if (status != B_OK) {
-		BEntry leftover(temporary.String());
-		leftover.Remove();
-	}
-	return status;
+	// Through a temporary file, flushed and renamed over the old one.
+	return save_file_safely(target.Path(), buffer.data(), buffer.size());
 }
 
 status_t GalleryStateFile::Load(const char* path, BMessage* state)

@@ -8,6 +8,7 @@
 #include <Alert.h>
 #include <Directory.h>
 #include <Errors.h>
+#include <MenuField.h>
 #include <Path.h>
 #include <View.h>
 #include <Window.h>
@@ -116,6 +117,36 @@ status_t TakeScreenshots(const std::vector<ScreenshotRequest>& requests, const c
 	return result;
 }
 
+status_t PlayScreenshotSteps(const std::vector<ScreenshotStep>& steps)
+{
+	if (steps.empty())
+		return B_BAD_VALUE;
+	for (const ScreenshotStep& step : steps) {
+		BPoint where;
+		if (!step.window->Lock())
+			return B_BAD_VALUE;
+		BPoint local = step.where;
+		if (local.x < 0 || local.y < 0) {
+			BRect bounds = step.view->Bounds();
+			local = BPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+		}
+		where = step.window->ConvertFromScreen(step.view->ConvertToScreen(local));
+		step.window->Unlock();
+
+		testing::Click(step.window, where);
+		testing::WaitForIdle(kSettleTimeout);
+		if (step.command != 0) {
+			step.window->PostMessage(step.command);
+			testing::WaitForIdle(kSettleTimeout);
+		}
+		if (!step.typed.empty()) {
+			testing::TypeString(step.window, step.typed.c_str());
+			testing::WaitForIdle(kSettleTimeout);
+		}
+	}
+	return B_OK;
+}
+
 status_t TakeAlertScreenshots(const std::vector<AlertScreenshotRequest>& requests,
                               const char* folder)
 {
@@ -152,6 +183,39 @@ status_t TakeAlertScreenshots(const std::vector<AlertScreenshotRequest>& request
 			result = status;
 		testing::WaitForIdle(kSettleTimeout);
 	}
+	fflush(stdout);
+	return result;
+}
+
+status_t TakeMenuScreenshots(const std::vector<MenuScreenshotRequest>& requests, const char* folder)
+{
+	status_t result = create_directory(folder, 0755);
+	if (result != B_OK) {
+		fprintf(stderr, "gallery: cannot create %s: %s\n", folder, strerror(result));
+		return result;
+	}
+	for (const MenuScreenshotRequest& request : requests) {
+		testing::WaitForIdle(kSettleTimeout);
+		BWindow* menu = testing::OpenMenuField(request.field);
+		if (menu == NULL) {
+			fprintf(stderr, "gallery: the menu for %s did not open\n", request.fileName.c_str());
+			result = B_ERROR;
+			continue;
+		}
+		status_t status = writeImage(testing::Capture(menu), folder, request.fileName);
+		if (request.choose.empty()) {
+			testing::CloseMenus();
+		} else if (!testing::ChooseMenuItem(menu, request.choose.c_str())) {
+			fprintf(stderr, "gallery: the menu for %s has no item \"%s\"\n",
+			        request.fileName.c_str(), request.choose.c_str());
+			testing::CloseMenus();
+			if (status == B_OK)
+				status = B_NAME_NOT_FOUND;
+		}
+		if (status != B_OK)
+			result = status;
+	}
+	testing::WaitForIdle(kSettleTimeout);
 	fflush(stdout);
 	return result;
 }

@@ -3,7 +3,7 @@
 #include <Button.h>
 #include <TextView.h>
 
-#include "display/HeadlessDisplay.h"
+#include "display/Display.h"
 #include "interface/AlertPrivate.h"
 #include "interface/WindowPrivate.h"
 
@@ -108,14 +108,8 @@ Image CaptureNow(BWindow* window)
 	if (window == NULL)
 		return image;
 	BPrivate::Framebuffer pixels;
-	BPrivate::HeadlessDisplay* display = BPrivate::GetHeadlessDisplay();
-	if (display != NULL) {
-		if (!display->CopyPresented(BPrivate::WindowData::Of(window)->fSurface, &pixels))
-			return image;
-	} else if (window->LockWithTimeout(kLockTimeout) == B_OK) {
-		pixels = BPrivate::WindowData::Of(window)->fFramebuffer;
-		window->Unlock();
-	}
+	if (!BPrivate::GetDisplay()->CopyPresented(BPrivate::WindowData::Of(window)->fSurface, &pixels))
+		return image;
 	std::vector<uint32> bits(pixels.Bits(),
 	                         pixels.Bits() + size_t(pixels.Width()) * size_t(pixels.Height()));
 	image.SetTo(pixels.Width(), pixels.Height(), std::move(bits));

@@ -4,7 +4,7 @@
 #include <View.h>
 
 #include "app/LooperRegistry.h"
-#include "display/HeadlessDisplay.h"
+#include "display/Display.h"
 #include "interface/WindowPrivate.h"
 #include "render/FontEngine.h"
 #include "render/PngCodec.h"
@@ -54,10 +54,9 @@ surface_id SurfaceOf(BWindow* window)
 
 void Inject(surface_id surface, const InputEvent& event)
 {
-	BPrivate::HeadlessDisplay* display = BPrivate::GetHeadlessDisplay();
-	if (surface == kNoSurface || display == NULL)
+	if (surface == kNoSurface)
 		return;
-	display->InjectInput(surface, event);
+	BPrivate::GetDisplay()->InjectInput(surface, event);
 }
 
 void PointerEvent(surface_id window, InputEvent::Kind kind, BPoint where, int32 clicks,
@@ -242,8 +241,7 @@ void MoveMouseOn(surface_id window, BPoint where)
 	PointerEvent(window, InputEvent::kMouseMoved, where, 0, buttons, 0);
 }
 
-void MouseDownOn(surface_id window, BPoint where, int32 clicks, uint32 buttons,
-                 uint32 modifiers)
+void MouseDownOn(surface_id window, BPoint where, int32 clicks, uint32 buttons, uint32 modifiers)
 {
 	MoveMouseOn(window, where);
 	{
@@ -270,7 +268,7 @@ void MouseUpOn(surface_id window, BPoint where, int32 clicks, uint32 buttons, ui
 
 bool IsHeadless()
 {
-	return BPrivate::GetHeadlessDisplay() != NULL;
+	return !BPrivate::GetDisplay()->ShowsWindows();
 }
 
 // #pragma mark - Input
@@ -450,13 +448,7 @@ Image Capture(BWindow* window)
 		return image;
 	WaitForIdle();
 	BPrivate::Framebuffer pixels;
-	BPrivate::HeadlessDisplay* display = BPrivate::GetHeadlessDisplay();
-	if (display != NULL) {
-		display->CopyPresented(WindowData::Of(window)->fSurface, &pixels);
-	} else if (window->Lock()) {
-		pixels = WindowData::Of(window)->fFramebuffer;
-		window->Unlock();
-	}
+	BPrivate::GetDisplay()->CopyPresented(WindowData::Of(window)->fSurface, &pixels);
 	std::vector<uint32> bits(pixels.Bits(),
 	                         pixels.Bits() + size_t(pixels.Width()) * pixels.Height());
 	image.SetTo(pixels.Width(), pixels.Height(), std::move(bits));

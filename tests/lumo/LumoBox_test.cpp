@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +202,27 @@ TEST_P(BoxLayout, PreferredSizeSumsAlongAndTakesWidestAcross)
 	AddLeaf("b", 29, 60);
 	// 20 + 10 + 30 pixels along, 61 across; reported one less.
 	EXPECT_EQ(PreferredOf(fBox.get()), Preferred(59, 60));
+}
+
+// Only damaged data makes a child ask for less than nothing: it counts as
+// nothing, and never reaches the box's own size or its layout.
+TEST_P(BoxLayout, NegativeOrNaNPreferredSizesCountAsNothing)
+{
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	AddLeaf("a", 19, 40);
+	Leaf* negative = AddLeaf("negative", -500, -70);
+	Leaf* notANumber = AddLeaf("nan", nan, nan);
+	AddLeaf("b", 29, 60);
+	// As if the two were empty views: 20 + 10 + 0 + 10 + 0 + 10 + 30 along.
+	EXPECT_EQ(PreferredOf(fBox.get()), Preferred(79, 60));
+
+	ResizeBox(79, 60);
+	for (BView* child : {static_cast<BView*>(negative), static_cast<BView*>(notANumber)}) {
+		BRect frame = child->Frame();
+		EXPECT_TRUE(std::isfinite(frame.Width()) && std::isfinite(frame.Height())) << child->Name();
+		EXPECT_GE(frame.Width(), -1) << child->Name();
+		EXPECT_GE(frame.Height(), -1) << child->Name();
+	}
 }
 
 // Bands and margins: a visible title gives a band of 25, an empty title
@@ -588,6 +611,41 @@ TEST(LumoBoxTest, ArchivedBoxIsInstantiatedThroughRegistry)
 	ASSERT_EQ(original.Archive(&archive, true), B_OK);
 	std::unique_ptr<BArchivable> object(instantiate_object(&archive));
 	EXPECT_NE(dynamic_cast<LumoBox*>(object.get()), nullptr);
+}
+
+// A box archive whose child views carry damaged frames, as a file may:
+// rebuilt, it wants the size it would with empty children, and no
+// assertion fires (the test main fails on any debugger report).
+TEST(LumoBoxTest, ArchiveWithDamagedChildFramesLaysOutSoundly)
+{
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	LumoBox original;
+	original.AddChild(new BView(BRect(0, 0, 9, 9), "upside", B_FOLLOW_NONE, 0));
+	original.AddChild(new BView(BRect(0, 0, 9, 9), "nan", B_FOLLOW_NONE, 0));
+	BMessage archive;
+	ASSERT_EQ(original.Archive(&archive, true), B_OK);
+	BMessage upside;
+	BMessage notANumber;
+	ASSERT_EQ(archive.FindMessage("_views", 0, &upside), B_OK);
+	ASSERT_EQ(archive.FindMessage("_views", 1, &notANumber), B_OK);
+	upside.ReplaceRect("_frame", BRect(100, 100, -400, -400));
+	notANumber.ReplaceRect("_frame", BRect(0, 0, nan, nan));
+	archive.ReplaceMessage("_views", 0, &upside);
+	archive.ReplaceMessage("_views", 1, &notANumber);
+
+	std::unique_ptr<BArchivable> object(instantiate_object(&archive));
+	LumoBox* rebuilt = dynamic_cast<LumoBox*>(object.get());
+	ASSERT_NE(rebuilt, nullptr);
+	ASSERT_EQ(rebuilt->CountChildren(), 2);
+	LumoBox empty;
+	empty.AddChild(new BView(BRect(0, 0, -1, -1), "a", B_FOLLOW_NONE, 0));
+	empty.AddChild(new BView(BRect(0, 0, -1, -1), "b", B_FOLLOW_NONE, 0));
+	EXPECT_EQ(PreferredOf(rebuilt), PreferredOf(&empty));
+	rebuilt->ResizeTo(200, 100);
+	for (int32 i = 0; i < 2; i++) {
+		BRect frame = rebuilt->ChildAt(i)->Frame();
+		EXPECT_TRUE(std::isfinite(frame.Width()) && std::isfinite(frame.Height()));
+	}
 }
 
 // Needs a window: the root box gets the spacing as band and margins, and

@@ -231,15 +231,19 @@ protected:
 	std::string fLibrary;
 
 private:
-	// The test's environment with a fresh, empty home for the child.
+	// The test's environment with a fresh, empty home for the child, and no
+	// display: these cases are about terminals.
 	std::vector<std::string> ChildEnvironment() const
 	{
 		const char* const redirected[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
 		                                  "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+		const char* const dropped[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+		                               "XDG_CACHE_HOME", "XDG_STATE_HOME",  "DISPLAY",
+		                               "LUMO_DISPLAY"};
 		std::vector<std::string> environment;
 		for (char** entry = environ; *entry != NULL; entry++) {
 			bool keep = true;
-			for (const char* name : redirected) {
+			for (const char* name : dropped) {
 				size_t length = strlen(name);
 				if (strncmp(*entry, name, length) == 0 && (*entry)[length] == '=')
 					keep = false;

@@ -11,9 +11,18 @@
 #include <Path.h>
 #include <Screen.h>
 
+#include "FrameStoreFrames.h"
 #include "WindowTestFixture.h"
 
+#include <gmock/gmock.h>
+
+#include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <memory>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -477,12 +486,6 @@ std::vector<DamagedCase> DamagedCases()
 {
 	const int32 id = 'DMGD';
 	std::string frame = FrameBytes(100, 100, 300, 300);
-	std::string random;
-	uint32 seed = 12345;
-	for (int i = 0; i < 97; i++) {
-		seed = seed * 1103515245 + 12345;
-		random.push_back(char(seed >> 16));
-	}
 	return {
 	    {"Empty", ""},
 	    {"OnlyHeader", "FORM" + Be32(0) + Be32('LUMf')},
@@ -491,8 +494,7 @@ std::vector<DamagedCase> DamagedCases()
 	    {"NegativeLength", "FORM" + Be32(0) + Be32('LUMf') + Be32(id) + Be32(-16) + frame},
 	    {"LengthBeyondFile", "FORM" + Be32(0) + Be32('LUMf') + Be32(id) + Be32(0x7FFFFFF0) + frame},
 	    {"Truncated", FrameFile(id, frame).substr(0, 28)},
-	    {"WrongFormType", FrameFile(id, frame, 'ABCD')},
-	    {"RandomBytes", random},
+	    {"HalfAHeader", FrameFile(id, frame).substr(0, 6)},
 	    {"NaNFloats", FrameFile(id, FrameBytes(kNaN, 100, kNaN, 300))},
 	    {"InfiniteFloats", FrameFile(id, FrameBytes(100, 100, kInf, 300))},
 	    {"ZeroWidth", FrameFile(id, FrameBytes(100, 100, 100, 300))},
@@ -526,6 +528,211 @@ TEST_P(LumoWindowDamagedFileTest, KeepsConstructionFrameAndHealsTheFile)
 INSTANTIATE_TEST_SUITE_P(Files, LumoWindowDamagedFileTest, ::testing::ValuesIn(DamagedCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file at the frame file's name that is not one belongs to somebody:
+// it is never overwritten, and the frame is not stored.
+std::vector<DamagedCase> ForeignCases()
+{
+	std::string random;
+	uint32 seed = 12345;
+	for (int i = 0; i < 97; i++) {
+		seed = seed * 1103515245 + 12345;
+		random.push_back(char(seed >> 16));
+	}
+	return {
+	    {"WrongFormType", FrameFile('FRGN', FrameBytes(100, 100, 300, 300), 'ABCD')},
+	    {"RandomBytes", random},
+	    {"TextFile", "These are my own notes, not a frame file.\n"},
+	    {"OtherIffFile", "FORM" + Be32(0) + Be32('ILBM') + Be32('BMHD') + Be32(0)},
+	};
+}
+
+class LumoWindowForeignFileTest : public LumoWindowTest,
+                                  public ::testing::WithParamInterface<DamagedCase>
+{
+};
+
+TEST_P(LumoWindowForeignFileTest, IsNeverOverwritten)
+{
+	std::string name = FileName("foreign_frames");
+	WriteFile(name, GetParam().bytes);
+
+	::testing::internal::CaptureStderr();
+	LumoWindow* window = new LumoWindow("Foreign", false, name.c_str(), 'FRGN');
+	EXPECT_EQ(window->Frame(), kConstructionFrame);
+	window->MoveTo(140, 150);
+	Close(window);
+	std::string said = ::testing::internal::GetCapturedStderr();
+
+	EXPECT_EQ(ReadFile(name), GetParam().bytes);
+	EXPECT_THAT(said, ::testing::HasSubstr("is not a window frame file"));
+	EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+	LumoWindow* next = new LumoWindow("Foreign", false, name.c_str(), 'FRGN');
+	EXPECT_EQ(next->Frame(), kConstructionFrame);
+	::testing::internal::CaptureStderr();
+	Close(next);
+	::testing::internal::GetCapturedStderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LumoWindowForeignFileTest, ::testing::ValuesIn(ForeignCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a crash during an append used to leave: a hunk cut off at the end.
+// Storing one window's frame keeps every other window's.
+TEST_F(LumoWindowTest, DamagedHunkKeepsEveryOtherWindowsFrame)
+{
+	std::string name = FileName("shared_frames");
+	std::string first = FrameBytes(10, 20, 110, 120);
+	std::string second = FrameBytes(30, 40, 230, 140);
+	std::string intact = FrameFile('WIN1', first) + Be32('WIN2') + Be32(16) + second;
+	for (size_t cut : {size_t(4), size_t(8), size_t(13)}) {
+		SCOPED_TRACE(cut);
+		WriteFile(name, intact + (Be32('WIN3') + Be32(16) + FrameBytes(1, 2, 3, 4)).substr(0, cut));
+		LumoWindow* window = new LumoWindow("Mine", false, name.c_str(), 'MINE');
+		window->MoveTo(200, 210);
+		window->ResizeTo(100, 50);
+		Close(window);
+		EXPECT_EQ(ReadFile(name),
+		          intact + Be32('MINE') + Be32(16) + FrameBytes(200, 210, 300, 260));
+	}
+}
+
+// #pragma mark - Processes sharing the frame file
+
+#ifdef LUMO_FRAME_STORE_CHILD
+
+// A running lumo_frame_store_child; its stdout comes through a pipe.
+class FrameStoreChild
+{
+public:
+	FrameStoreChild(const std::string& name, int32 firstId, int count, bool loop)
+	{
+		int fds[2];
+		if (pipe(fds) != 0)
+			return;
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+		posix_spawn_file_actions_addclose(&actions, fds[0]);
+		std::string id = std::to_string(uint32(firstId));
+		std::string number = std::to_string(count);
+		std::vector<char*> args = {const_cast<char*>(LUMO_FRAME_STORE_CHILD),
+		                           const_cast<char*>(name.c_str()), id.data(), number.data()};
+		if (loop)
+			args.push_back(const_cast<char*>("loop"));
+		args.push_back(NULL);
+		if (posix_spawn(&fPid, LUMO_FRAME_STORE_CHILD, &actions, NULL, args.data(), environ) != 0)
+			fPid = -1;
+		posix_spawn_file_actions_destroy(&actions);
+		close(fds[1]);
+		fOutput = fds[0];
+	}
+	~FrameStoreChild()
+	{
+		if (fPid > 0) {
+			kill(fPid, SIGKILL);
+			Wait();
+		}
+		if (fOutput >= 0)
+			close(fOutput);
+	}
+
+	bool Started() const { return fPid > 0; }
+	// Blocks until the child has written a byte (or ended).
+	bool WaitUntilReady()
+	{
+		char byte;
+		return read(fOutput, &byte, 1) == 1;
+	}
+	void Kill() { kill(fPid, SIGKILL); }
+	// The wait status.
+	int Wait()
+	{
+		int status = 0;
+		if (fPid > 0 && waitpid(fPid, &status, 0) == fPid)
+			fPid = -1;
+		return status;
+	}
+
+private:
+	pid_t fPid = -1;
+	int fOutput = -1;
+};
+
+// Every hunk of the file, as the frame store's readers see them: false when
+// the file is not a whole frame file.
+bool ReadFrames(const std::string& path, int32 firstId, int count, std::vector<BRect>* frames)
+{
+	IffFile file('LUMf');
+	if (!file.Open(path.c_str()))
+		return false;
+	frames->clear();
+	for (int i = 0; i < count; i++) {
+		BRect frame;
+		if (!file.LoadHunk(firstId + i, &frame, sizeof(frame)))
+			return false;
+		frames->push_back(frame);
+	}
+	return true;
+}
+
+TEST_F(LumoWindowTest, ProcessesSharingTheFrameFileKeepEveryFrame)
+{
+	std::string name = FileName("process_frames");
+	const int kProcesses = 4;
+	const int kFrames = 60;
+	std::vector<std::unique_ptr<FrameStoreChild>> children;
+	for (int p = 0; p < kProcesses; p++) {
+		children.push_back(
+		    std::make_unique<FrameStoreChild>(name, 'PA00' + p * 256, kFrames, false));
+		ASSERT_TRUE(children.back()->Started());
+	}
+	// Each child checks every frame right after storing it.
+	for (auto& child : children) {
+		int status = child->Wait();
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+	}
+
+	std::vector<BRect> frames;
+	for (int p = 0; p < kProcesses; p++) {
+		int32 firstId = 'PA00' + p * 256;
+		ASSERT_TRUE(ReadFrames(Path(name), firstId, kFrames, &frames)) << "process " << p;
+		for (int i = 0; i < kFrames; i++)
+			EXPECT_EQ(frames[i], FrameStoreFrames::FrameFor(firstId + i, 0)) << p << ", " << i;
+	}
+	EXPECT_EQ(ReadFile(name).size(), size_t(12 + kProcesses * kFrames * 24));
+}
+
+// A process killed at any moment while it stores frames leaves the file
+// with the old frames or the new ones, whole, never empty or damaged.
+TEST_F(LumoWindowTest, FrameFileSurvivesKillsWhileStoring)
+{
+	std::string name = FileName("killed_frames");
+	const int32 kFirstId = 'KIL0';
+	const int kFrames = 5;
+	const int kKills = 60;
+	uint32 seed = 2024;
+	std::vector<BRect> frames;
+	for (int kill = 0; kill < kKills; kill++) {
+		FrameStoreChild child(name, kFirstId, kFrames, true);
+		ASSERT_TRUE(child.Started());
+		ASSERT_TRUE(child.WaitUntilReady());
+		seed = seed * 1103515245 + 12345;
+		usleep((seed >> 16) % 3000);
+		child.Kill();
+		child.Wait();
+
+		ASSERT_TRUE(ReadFrames(Path(name), kFirstId, kFrames, &frames)) << "after kill " << kill;
+		for (int i = 0; i < kFrames; i++) {
+			EXPECT_TRUE(frames[i] == FrameStoreFrames::FrameFor(kFirstId + i, 0) ||
+			            frames[i] == FrameStoreFrames::FrameFor(kFirstId + i, 1))
+			    << "kill " << kill << ", frame " << i;
+		}
+		ASSERT_EQ(ReadFile(name).size(), size_t(12 + kFrames * 24));
+	}
+}
+
+#endif // LUMO_FRAME_STORE_CHILD
+
 // #pragma mark - Registry
 
 TEST_F(LumoWindowTest, ShowUniqueFindsTheFirstOfOneIdAndLastDestroyedDecidesTheFrame)
@@ -553,6 +760,31 @@ TEST_F(LumoWindowTest, ShowUniqueFindsTheFirstOfOneIdAndLastDestroyedDecidesTheF
 	Close(second);
 	Close(first);
 	EXPECT_EQ(StoredFrame(name, 'TWIN').LeftTop(), BPoint(300, 300));
+}
+
+// The window that ShowUnique names runs in its own thread and may close at
+// any moment: the pointer then dangles (even a call of Lock() on it is
+// undefined, which UBSan reports). The messenger from MessengerForUnique
+// stays safe: it just stops reaching the window.
+TEST_F(LumoWindowTest, MessengerForUniqueOutlivesTheWindowSafely)
+{
+	EXPECT_FALSE(LumoWindow::MessengerForUnique('FLEE').IsValid());
+	EXPECT_FALSE(LumoWindow::MessengerForUnique(0).IsValid());
+	for (int round = 0; round < 20; round++) {
+		LumoWindow* window = new LumoWindow("Fleeting", false, NULL, 'FLEE');
+		window->Show();
+		ASSERT_EQ(LumoWindow::ShowUnique('FLEE', false), window);
+		BMessenger messenger = LumoWindow::MessengerForUnique('FLEE');
+		ASSERT_TRUE(messenger.LockTarget());
+		EXPECT_STREQ(window->Title(), "Fleeting");
+		window->Unlock();
+		window->PostMessage(B_QUIT_REQUESTED);
+		ASSERT_TRUE(WaitForIdle());
+		EXPECT_EQ(LumoWindow::ShowUnique('FLEE', false), nullptr);
+		EXPECT_FALSE(messenger.IsValid());
+		EXPECT_FALSE(messenger.LockTarget());
+		EXPECT_NE(messenger.SendMessage('ping'), B_OK);
+	}
 }
 
 TEST_F(LumoWindowTest, ShowUniqueActivatesOnlyWhenAsked)

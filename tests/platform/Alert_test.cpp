@@ -449,6 +449,8 @@ int RunInTerminal()
 
 TEST_F(AlertTest, WithoutTerminalTheEscapeOrLastButtonAnswersAtOnce)
 {
+	if (!platform::testing::IsHeadless())
+		GTEST_SKIP() << "on a real screen the alert waits for the user";
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(_exit(GoWithoutTerminal(true)), ::testing::ExitedWithCode(0), "");
 	EXPECT_EXIT(_exit(GoWithoutTerminal(false)), ::testing::ExitedWithCode(2), "");
@@ -456,6 +458,8 @@ TEST_F(AlertTest, WithoutTerminalTheEscapeOrLastButtonAnswersAtOnce)
 
 TEST_F(AlertTest, InATerminalTheUserTypesTheButtonNumber)
 {
+	if (!platform::testing::IsHeadless())
+		GTEST_SKIP() << "on a real screen the alert waits for the user";
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(_exit(RunInTerminal()), ::testing::ExitedWithCode(0), "");
 }

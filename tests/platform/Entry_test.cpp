@@ -7,10 +7,13 @@
 #include <Path.h>
 
 #include "StorageTestSupport.h"
+#include "StorageTesting.h"
 
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,13 +151,37 @@ struct RenameCase
 	const char* endsAt; // where "src" (contents "source") ends up
 };
 
+// Renames as on a file system that cannot refuse to replace by itself.
+class WithoutNoReplaceFlag
+{
+public:
+	WithoutNoReplaceFlag() { platform::testing::SetNoReplaceRenameFlagAvailable(false); }
+	~WithoutNoReplaceFlag()
+	{
+		platform::testing::SetNoReplaceRenameFlagAvailable(true);
+		platform::testing::SetBetweenRenameStepsHook(NULL);
+	}
+};
+
 class RenameTest : public ScratchTest, public ::testing::WithParamInterface<RenameCase>
 {
+protected:
+	void CheckRename(const RenameCase& row);
 };
 
 TEST_P(RenameTest, MovesOrRefuses)
 {
-	const RenameCase& row = GetParam();
+	CheckRename(GetParam());
+}
+
+TEST_P(RenameTest, MovesOrRefusesWhereTheKernelCannotRefuse)
+{
+	WithoutNoReplaceFlag fallback;
+	CheckRename(GetParam());
+}
+
+void RenameTest::CheckRename(const RenameCase& row)
+{
 	MakeDirectory("sub");
 	WriteFile("src", "source");
 	if (row.targetExists)
@@ -188,6 +215,28 @@ const RenameCase kRenameCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Entry, RenameTest, ::testing::ValuesIn(kRenameCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where the kernel cannot refuse to replace, a crash half way through a
+// rename never leaves an empty file under the new name.
+TEST_F(EntryTest, RenameCutOffHalfWayKeepsTheFileWhole)
+{
+	WriteFile("src", "source");
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		WithoutNoReplaceFlag fallback;
+		platform::testing::SetBetweenRenameStepsHook([] { _exit(42); });
+		BEntry entry(At("src").c_str());
+		entry.Rename("dst", false);
+		_exit(0);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status));
+	ASSERT_EQ(WEXITSTATUS(status), 42) << "the rename never reached its second step";
+	EXPECT_EQ(ReadFile("dst").value_or("<missing>"), "source");
+	EXPECT_EQ(ReadFile("src").value_or("<missing>"), "source");
+}
 
 TEST_F(EntryTest, RenameDirectoryAndMoveTo)
 {

@@ -209,4 +209,35 @@ TEST_F(InvokerTest, TargetsAndReplies)
 	EXPECT_EQ(invoker.Command(), uint32(kOther));
 }
 
+// The reply handler is the invoker's to name, not to own: once it is
+// deleted the invoker neither touches it nor hands it out, and replies go
+// where they go without one.
+TEST_F(InvokerTest, AReplyHandlerDeletedMeanwhileIsNeverTouched)
+{
+	BInvoker invoker(new BMessage(kInvoked), fTarget, fLooper);
+	Target* replies = new Target;
+	ASSERT_TRUE(fLooper->Lock());
+	fLooper->AddHandler(replies);
+	fLooper->Unlock();
+	ASSERT_EQ(invoker.SetHandlerForReply(replies), B_OK);
+	EXPECT_EQ(invoker.HandlerForReply(), replies);
+
+	ASSERT_TRUE(fLooper->Lock());
+	fLooper->RemoveHandler(replies);
+	fLooper->Unlock();
+	delete replies;
+	// Another handler may now live at the same address.
+	Target* successor = new Target;
+
+	EXPECT_EQ(invoker.HandlerForReply(), nullptr);
+	EXPECT_EQ(invoker.Invoke(), B_OK);
+	ASSERT_TRUE(WaitForIdle());
+	ASSERT_TRUE(fLooper->Lock());
+	ASSERT_EQ(fTarget->fReceived.size(), 1u);
+	EXPECT_FALSE(fTarget->fReceived[0].ReturnAddress().IsValid())
+	    << "no reply handler, and no application to stand in";
+	fLooper->Unlock();
+	delete successor;
+}
+
 } // namespace

@@ -522,6 +522,100 @@ TEST_F(LooperTest, QuitFromAnotherThreadWaitsForTheLooperToGo)
 	EXPECT_TRUE(deleted.load()) << "Quit() returns once the looper is deleted";
 }
 
+// A looper whose handler asks `peer` synchronously, as a window asks its
+// model, and keeps the result. With "unlocked" it lets go of its own lock
+// while it waits, as a handler may.
+class AskingLooper : public BLooper
+{
+public:
+	AskingLooper(std::atomic<status_t>* result) : BLooper("asking"), fResult(result) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'ask?') {
+			BLooper::MessageReceived(message);
+			return;
+		}
+		void* peerLooper = NULL;
+		message->FindPointer("peer", &peerLooper);
+		BMessenger peer(static_cast<BLooper*>(peerLooper));
+		bool unlocked = message->GetBool("unlocked");
+		if (unlocked)
+			Unlock();
+		BMessage reply;
+		*fResult = peer.SendMessage('answ', &reply);
+		if (unlocked)
+			Lock();
+	}
+
+private:
+	std::atomic<status_t>* fResult;
+};
+
+// Quits `victim` from its own thread when told to, right after making it
+// ask this looper for something.
+class QuittingLooper : public BLooper
+{
+public:
+	QuittingLooper() : BLooper("quitting") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'answ') {
+			message->SendReply('rply');
+			return;
+		}
+		if (message->what != 'quit') {
+			BLooper::MessageReceived(message);
+			return;
+		}
+		void* pointer = NULL;
+		message->FindPointer("victim", &pointer);
+		BLooper* victim = static_cast<BLooper*>(pointer);
+		bool unlocked = message->GetBool("unlocked");
+		BMessage ask('ask?');
+		ask.AddPointer("peer", this);
+		ask.AddBool("unlocked", unlocked);
+		if (!unlocked) {
+			// The question is queued before the quit and still handled.
+			victim->Lock();
+			victim->PostMessage(&ask);
+		} else {
+			// The victim waits for our answer already when we quit it.
+			victim->PostMessage(&ask);
+			while (MessageQueue()->FindMessage('answ', 0) == NULL)
+				snooze(500);
+			victim->Lock();
+		}
+		victim->Quit();
+		fQuitReturned = true;
+	}
+
+	std::atomic<bool> fQuitReturned{false};
+};
+
+// A looper that waits on the very thread that quits it would hang both
+// threads for ever; the looper's wait fails instead, whichever began first.
+TEST_F(LooperTest, QuitFromALooperTheVictimWaitsOnFailsTheWaitInsteadOfHanging)
+{
+	for (bool unlocked : {false, true}) {
+		SCOPED_TRACE(unlocked ? "wait began first" : "quit began first");
+		std::atomic<status_t> asked{B_OK};
+		AskingLooper* victim = new AskingLooper(&asked);
+		QuittingLooper* quitter = new QuittingLooper;
+		victim->Run();
+		quitter->Run();
+		BMessage quit('quit');
+		quit.AddPointer("victim", victim);
+		quit.AddBool("unlocked", unlocked);
+		quitter->PostMessage(&quit);
+		ASSERT_TRUE(WaitForIdle(10000000)) << "the two loopers hang";
+		EXPECT_TRUE(quitter->fQuitReturned.load());
+		EXPECT_EQ(asked.load(), B_WOULD_BLOCK);
+		QuitLooper(quitter);
+	}
+}
+
 TEST_F(LooperTest, QuitOfALooperThatNeverRanDeletesItAndItsQueue)
 {
 	std::atomic<bool> deleted{false};

@@ -154,6 +154,74 @@ Flat header(uint32 fieldCount, uint32 what = 'TEST')
 	return flat;
 }
 
+// The compact form (version 2) by hand: fields go into `body`, and sealed()
+// puts the header with its varint size in front.
+struct Compact
+{
+	uint32 what = 'TEST';
+	uint32 fieldCount = 0;
+	Bytes body;
+
+	Compact(uint32 count) : fieldCount(count) {}
+	Compact& u8(uint8 value)
+	{
+		body.push_back(char(value));
+		return *this;
+	}
+	Compact& u32(uint32 value)
+	{
+		for (int shift = 0; shift < 32; shift += 8)
+			body.push_back(char(value >> shift));
+		return *this;
+	}
+	Compact& varint(uint64 value)
+	{
+		for (; value >= 0x80; value >>= 7)
+			body.push_back(char(value | 0x80));
+		body.push_back(char(value));
+		return *this;
+	}
+	Compact& raw(const void* data, size_t size)
+	{
+		body.insert(body.end(), (const char*)data, (const char*)data + size);
+		return *this;
+	}
+	Compact& raw(const Bytes& more) { return raw(more.data(), more.size()); }
+	// Kind byte (type index, fixed-size bit, one-value bit) and name.
+	Compact& field(uint8 kind, const char* name)
+	{
+		return u8(kind).varint(strlen(name)).raw(name, strlen(name));
+	}
+	// A one-value fixed-size int32 field, its value a zigzag varint.
+	Compact& int32Field(const char* name, int32 value)
+	{
+		return field(kInt32 | kFixed | kOne, name).varint(zigzag(value));
+	}
+	static uint64 zigzag(int64 value) { return (uint64(value) << 1) ^ uint64(value >> 63); }
+
+	// Type indexes and kind bits of the compact form.
+	static const uint8 kInt32 = 5;
+	static const uint8 kString = 16;
+	static const uint8 kMessage = 17;
+	static const uint8 kFixed = 0x20;
+	static const uint8 kOne = 0x40;
+
+	Bytes sealed(int64 sizeAdjustment = 0) const
+	{
+		Compact count(0);
+		count.varint(fieldCount);
+		size_t rest = 4 + 1 + 4 + count.body.size() + body.size();
+		size_t total = rest + 1;
+		while (rest + Compact(0).varint(total).body.size() != total)
+			total = rest + Compact(0).varint(total).body.size();
+		Compact header(0);
+		header.raw("LMSG", 4).u8(2).varint(total + sizeAdjustment).u32(what).raw(count.body);
+		Bytes result = header.body;
+		result.insert(result.end(), body.begin(), body.end());
+		return result;
+	}
+};
+
 // A message whose second field is still to be written, behind one valid
 // field: the bytes of a short damaged field alone would already fail the
 // header's plausibility check on the field count.
@@ -647,30 +715,89 @@ TEST(MessageFlattenTest, EveryTypeRoundTripsThroughABuffer)
 
 TEST(MessageFlattenTest, WritesTheDocumentedLayout)
 {
-	Bytes expected = header(2)
-	                     .int32Field("x", 0x01020304)
-	                     .field(B_STRING_TYPE, "s")
-	                     .u32(2)
-	                     .u32(3)
-	                     .raw("ab", 3)
-	                     .u32(1)
-	                     .raw("", 1)
-	                     .sealed();
+	// Compact: kinds and names, varint sizes and counts, zigzag integers,
+	// strings without their NUL.
+	Compact compact(2);
+	compact.int32Field("x", 0x01020304)
+	    .field(Compact::kString, "s")
+	    .varint(2)
+	    .varint(2)
+	    .raw("ab", 2)
+	    .varint(0);
+	Bytes expected = compact.sealed();
 	BMessage message('TEST');
 	message.AddInt32("x", 0x01020304);
 	message.AddString("s", "ab");
 	message.AddString("s", "");
 	EXPECT_EQ(expected, flatten(message));
+	EXPECT_EQ(26u, expected.size());
 
 	BMessage read;
 	ASSERT_EQ(B_OK, read.Unflatten(expected.data(), expected.size()));
 	EXPECT_EQ(0x01020304, read.FindInt32("x"));
+	EXPECT_STREQ("ab", read.FindString("s"));
 	EXPECT_STREQ("", read.FindString("s", 1));
+
+	// The first version is still read.
+	Bytes first = header(2)
+	                  .int32Field("x", 0x01020304)
+	                  .field(B_STRING_TYPE, "s")
+	                  .u32(2)
+	                  .u32(3)
+	                  .raw("ab", 3)
+	                  .u32(1)
+	                  .raw("", 1)
+	                  .sealed();
+	ASSERT_EQ(B_OK, read.Unflatten(first.data(), first.size()));
+	EXPECT_TRUE(read.HasSameData(message, false));
 
 	// A bool written elsewhere may be any nonzero byte.
 	Bytes foreignBool = header(1).field(B_BOOL_TYPE, "b", 1).u32(1).u32(1).raw("\x02", 1).sealed();
 	ASSERT_EQ(B_OK, read.Unflatten(foreignBool.data(), foreignBool.size()));
 	EXPECT_TRUE(read.FindBool("b"));
+}
+
+// A file written by the first version of the format, with every type in it,
+// reads back whole, from a buffer and from a stream, and flattens again in
+// the compact form.
+TEST(MessageFlattenTest, ReadsAFileOfTheFirstVersion)
+{
+	FILE* file = fopen(LUMO_TEST_DATA_DIR "/message-version1.flat", "rb");
+	ASSERT_NE(nullptr, file);
+	Bytes stored;
+	char piece[512];
+	for (size_t got; (got = fread(piece, 1, sizeof(piece), file)) > 0;)
+		stored.insert(stored.end(), piece, piece + got);
+	fclose(file);
+	ASSERT_GE(stored.size(), 20u);
+	ASSERT_EQ(1, stored[4]);
+
+	BMessage expected = everyType();
+	expected.ReplacePointer("pointer", (const void*)0x12345678);
+
+	BMessage read;
+	ASSERT_EQ(B_OK, read.Unflatten(stored.data(), stored.size()));
+	EXPECT_EQ((uint32)'TEST', read.what);
+	EXPECT_TRUE(read.HasSameData(expected, false, true));
+	BMessage child;
+	ASSERT_EQ(B_OK, read.FindMessage("message", &child));
+	BMessage grandChild;
+	ASSERT_EQ(B_OK, child.FindMessage("grand", &grandChild));
+	BRect frame;
+	ASSERT_EQ(B_OK, grandChild.FindRect("frame", &frame));
+	EXPECT_EQ(BRect(1, 2, 3, 4), frame);
+
+	BMemoryIO stream(stored.data(), stored.size());
+	BMessage streamed;
+	ASSERT_EQ(B_OK, streamed.Unflatten(&stream));
+	EXPECT_TRUE(streamed.HasSameData(expected, false, true));
+
+	Bytes again = flatten(read);
+	EXPECT_EQ(2, again[4]);
+	EXPECT_LT(again.size(), stored.size());
+	BMessage reread;
+	ASSERT_EQ(B_OK, reread.Unflatten(again.data(), again.size()));
+	EXPECT_TRUE(reread.HasSameData(expected, false, true));
 }
 
 TEST(MessageFlattenTest, BufferSizesAreExact)
@@ -770,6 +897,17 @@ TEST(MessageUnflattenTest, RefusesDamagedInputAndLeavesTheMessageEmpty)
 	Bytes badInner = inner;
 	badInner[16] = 1;
 
+	Compact compactX(1);
+	compactX.int32Field("x", 1);
+	Bytes compactValid = compactX.sealed();
+	Bytes compactLongSize = {'L', 'M', 'S', 'G', 2};
+	for (int i = 0; i < 10; i++)
+		compactLongSize.push_back(char(0x80));
+	compactLongSize.push_back(0);
+	compactLongSize.resize(40);
+	Bytes badCompactInner = Compact(0).sealed();
+	badCompactInner.back() = 1;
+
 	struct Case
 	{
 		const char* name;
@@ -818,6 +956,41 @@ TEST(MessageUnflattenTest, RefusesDamagedInputAndLeavesTheMessageEmpty)
 	                                               .raw("", 1)
 	                                               .sealed()},
 	    {"nesting bomb", nestedBomb(200)},
+	    {"compact: cut inside the header", Bytes(compactValid.begin(), compactValid.begin() + 7)},
+	    {"compact: size one short", compactX.sealed(-1)},
+	    {"compact: size one long", compactX.sealed(1)},
+	    {"compact: size varint of eleven bytes", compactLongSize},
+	    {"compact: field count past the data", Compact(3).int32Field("x", 1).sealed()},
+	    {"compact: bytes after the last field", Compact(1).int32Field("x", 1).u8(0).sealed()},
+	    {"compact: kind with its top bit", Compact(1).field(0x80 | 0x65, "x").varint(2).sealed()},
+	    {"compact: type index past the table", Compact(1).field(0x7f, "x").varint(2).sealed()},
+	    {"compact: table type written out",
+	     Compact(1).u8(0x60).u32(B_INT32_TYPE).varint(1).raw("x", 1).varint(2).sealed()},
+	    {"compact: wildcard type",
+	     Compact(1).u8(0x60).u32(B_ANY_TYPE).varint(1).raw("x", 1).varint(1).raw("a", 1).sealed()},
+	    {"compact: empty name", Compact(1).u8(0x65).varint(0).varint(2).varint(2).sealed()},
+	    {"compact: NUL inside the name",
+	     Compact(1).u8(0x65).varint(2).raw("x", 2).varint(2).sealed()},
+	    {"compact: name length 2^31",
+	     Compact(1).u8(0x65).varint(k2G).raw("x", 1).varint(2).sealed()},
+	    {"compact: duplicate names", Compact(2).int32Field("x", 1).int32Field("x", 2).sealed()},
+	    {"compact: no values", Compact(1).field(0x25, "x").varint(0).sealed()},
+	    {"compact: value count 2^31", Compact(1).field(0x25, "x").varint(k2G).varint(2).sealed()},
+	    {"compact: int32 varint out of range",
+	     Compact(1).field(0x65, "x").varint(Compact::zigzag(INT64_C(1) << 31)).sealed()},
+	    {"compact: varint past 64 bits",
+	     Compact(1).field(0x67, "x").raw("\xff\xff\xff\xff\xff\xff\xff\xff\xff\x02", 10).sealed()},
+	    {"compact: varint cut off", Compact(1).field(0x65, "x").u8(0x80).sealed()},
+	    {"compact: value past the end", Compact(1).field(0x52, "x").varint(100).u8(0).sealed()},
+	    {"compact: raw value of size zero", Compact(1).field(0x52, "x").varint(0).u8(0).sealed()},
+	    {"compact: fixed size zero",
+	     Compact(1).u8(0x60).u32('DATA').varint(1).raw("x", 1).varint(0).u8(0).u8(0).sealed()},
+	    {"compact: bool of two bytes",
+	     Compact(1).u8(0x09).varint(1).raw("b", 1).varint(1).varint(2).raw("ab", 2).sealed()},
+	    {"compact: nested message damaged",
+	     Compact(1).field(0x51, "m").varint(badCompactInner.size()).raw(badCompactInner).sealed()},
+	    {"compact: nested first version damaged",
+	     Compact(1).field(0x51, "m").varint(badInner.size()).raw(badInner).sealed()},
 	};
 
 	for (const Case& c : cases) {
@@ -848,6 +1021,8 @@ TEST(MessageUnflattenTest, RefusesDamagedInputAndLeavesTheMessageEmpty)
 
 	BMessage message;
 	EXPECT_EQ(B_OK, message.Unflatten(valid.data(), valid.size()));
+	EXPECT_EQ(1, message.FindInt32("x"));
+	EXPECT_EQ(B_OK, message.Unflatten(compactValid.data(), compactValid.size()));
 	EXPECT_EQ(1, message.FindInt32("x"));
 }
 

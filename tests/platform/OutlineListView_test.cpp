@@ -332,3 +332,28 @@ TEST(OutlineListView, ArchiveKeepsTheHierarchyAndWhatIsCollapsed)
 	for (BListItem* item : items)
 		delete item;
 }
+
+// A damaged archive that also lists shown rows (as a plain list view's
+// does): the rows follow from the full list alone, and no item is left
+// that nobody owns (LeakSanitizer checks).
+TEST(OutlineListView, ArchiveWithShownRowsAsWellTakesTheFullList)
+{
+	Outline outline;
+	BMessage archive;
+	ASSERT_EQ(outline.list->Archive(&archive, true), B_OK);
+	BMessage stray;
+	ASSERT_EQ(BStringItem("Stray").Archive(&stray, true), B_OK);
+	archive.AddMessage("_l_items", &stray);
+	archive.AddMessage("_l_items", &stray);
+	std::unique_ptr<BArchivable> object(instantiate_object(&archive));
+	BOutlineListView* copy = dynamic_cast<BOutlineListView*>(object.get());
+	ASSERT_NE(copy, nullptr);
+	EXPECT_EQ(Full(copy), "A A1 A2 A2a B B1 C");
+	EXPECT_EQ(Shown(copy), "A A1 A2 A2a B B1 C");
+	std::vector<BListItem*> items;
+	for (int32 i = 0; i < copy->FullListCountItems(); i++)
+		items.push_back(copy->FullListItemAt(i));
+	copy->MakeEmpty();
+	for (BListItem* item : items)
+		delete item;
+}

@@ -142,4 +142,50 @@ TEST_F(SafeFileTest, LockExcludesOthersAndFollowsReplacement)
 	EXPECT_EQ(ReadFile("shared"), "v2");
 }
 
+// A process that saves again and again, killed at random moments: the file
+// is always the old content or the new one, whole; and the temporary files
+// the kills left behind do not pile up.
+TEST_F(SafeFileTest, KillsWhileSavingLeaveTheOldOrTheNewContent)
+{
+	const std::string contents[2] = {std::string(48 * 1024, 'a'), std::string(20 * 1024, 'b')};
+	const std::string path = At("killed");
+	ASSERT_EQ(save_file_safely(path.c_str(), contents[0].data(), contents[0].size()), B_OK);
+	const int kKills = 300;
+	uint32 seed = 7;
+	for (int kill = 0; kill < kKills; kill++) {
+		int ready[2];
+		ASSERT_EQ(pipe(ready), 0);
+		pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			close(ready[0]);
+			for (int round = 0;; round++) {
+				const std::string& content = contents[round % 2];
+				if (save_file_safely(path.c_str(), content.data(), content.size()) != B_OK)
+					_exit(1);
+				if (round == 0 && write(ready[1], "r", 1) != 1)
+					_exit(1);
+			}
+		}
+		close(ready[1]);
+		char byte;
+		ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child failed to save";
+		close(ready[0]);
+		seed = seed * 1103515245 + 12345;
+		usleep((seed >> 16) % 2000);
+		::kill(child, SIGKILL);
+		int wstatus = 0;
+		ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+		ASSERT_TRUE(WIFSIGNALED(wstatus)) << "the child stopped saving by itself";
+
+		std::optional<std::string> now = ReadFile("killed");
+		ASSERT_TRUE(now) << "after kill " << kill;
+		ASSERT_TRUE(*now == contents[0] || *now == contents[1])
+		    << "after kill " << kill << ": " << now->size() << " bytes";
+	}
+	// The next save clears what the last kill left.
+	ASSERT_EQ(save_file_safely(path.c_str(), "done", 4), B_OK);
+	EXPECT_EQ(CountHiddenFiles(), 0);
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "WindowTestFixture.h"
 
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -292,4 +293,37 @@ TEST_F(TextControlTest, DrawsLabelAndFocusedBorder)
 		fSecond->MakeFocus(true);
 	}
 	EXPECT_EQ(PixelAt(fWindow, borderTop), focus);
+}
+
+// An archived control comes back as a text control with its text, label,
+// divider, messages and enabled state, and with one field only.
+TEST_F(TextControlTest, ArchiveRebuildsTheControl)
+{
+	BMessage archive;
+	{
+		BAutolock lock(fWindow);
+		fSecond->SetDivider(80);
+		fSecond->SetText("typed");
+		fSecond->SetModificationMessage(new BMessage('modi'));
+		fSecond->SetEnabled(false);
+		ASSERT_EQ(fSecond->Archive(&archive), B_OK);
+	}
+	std::unique_ptr<BArchivable> object(instantiate_object(&archive));
+	BTextControl* copy = dynamic_cast<BTextControl*>(object.get());
+	ASSERT_NE(copy, nullptr);
+	EXPECT_STREQ(copy->Name(), "second");
+	EXPECT_STREQ(copy->Label(), "Second:");
+	EXPECT_STREQ(copy->Text(), "typed");
+	EXPECT_EQ(copy->Divider(), 80);
+	ASSERT_NE(copy->Message(), nullptr);
+	EXPECT_EQ(copy->Message()->what, kInvoked);
+	ASSERT_NE(copy->ModificationMessage(), nullptr);
+	EXPECT_EQ(copy->ModificationMessage()->what, uint32('modi'));
+	EXPECT_FALSE(copy->IsEnabled());
+	EXPECT_FALSE(copy->TextView()->IsEditable());
+	EXPECT_EQ(copy->CountChildren(), 1);
+
+	copy->SetEnabled(true);
+	EXPECT_TRUE(copy->TextView()->IsEditable());
+	EXPECT_NE(copy->TextView()->Flags() & B_NAVIGABLE, 0u);
 }

@@ -10,6 +10,7 @@
 
 #include "WindowTestFixture.h"
 
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -255,6 +256,38 @@ TEST(ViewGeometry, TextMeasuresWorkOutsideAWindow)
 	expected.GetHeight(&fontHeight);
 	EXPECT_FLOAT_EQ(viewHeight.ascent, fontHeight.ascent);
 	EXPECT_FLOAT_EQ(viewHeight.descent, fontHeight.descent);
+}
+
+// Archives may come from files: a frame that is no rectangle a view could
+// have is not taken as it is.
+TEST(ViewArchive, DamagedFramesAreTakenAsEmpty)
+{
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float inf = std::numeric_limits<float>::infinity();
+	const struct
+	{
+		const char* name;
+		BRect archived;
+		BRect taken;
+	} cases[] = {
+	    {"whole", BRect(5, 6, 50, 60), BRect(5, 6, 50, 60)},
+	    {"empty", BRect(0, 0, -1, -1), BRect(0, 0, -1, -1)},
+	    {"upside down", BRect(50, 60, 5, 6), BRect(50, 60, 49, 59)},
+	    {"wider than tall is upside down", BRect(10, 10, 40, -300), BRect(10, 10, 40, 9)},
+	    {"NaN", BRect(nan, 0, 10, 10), BRect(0, 0, -1, -1)},
+	    {"NaN right", BRect(0, 0, nan, 10), BRect(0, 0, -1, -1)},
+	    {"infinite", BRect(0, 0, 10, inf), BRect(0, 0, -1, -1)},
+	    {"huge", BRect(-3e38f, 0, 3e38f, 10), BRect(0, 0, -1, -1)},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		BView original(BRect(0, 0, 9, 9), "v", B_FOLLOW_NONE, 0);
+		BMessage archive;
+		ASSERT_EQ(original.Archive(&archive, false), B_OK);
+		archive.ReplaceRect("_frame", c.archived);
+		BView rebuilt(&archive);
+		EXPECT_EQ(Describe(rebuilt.Frame()), Describe(c.taken));
+	}
 }
 
 TEST(ViewArchive, DeepArchiveRoundTripsTheTree)

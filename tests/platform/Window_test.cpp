@@ -419,6 +419,10 @@ TEST(Screen, HeadlessScreenIsTheDefaultSize)
 // variable is set.
 TEST(ScreenDeathTest, SizeComesFromTheEnvironment)
 {
+	// Asked of the environment: the display, once made, keeps its size.
+	const char* display = getenv("LUMO_DISPLAY");
+	if (display != NULL && strcmp(display, "x11") == 0)
+		GTEST_SKIP() << "the size of a real screen is the server's";
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	const struct
 	{

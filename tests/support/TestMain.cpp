@@ -9,8 +9,11 @@
 #include <Debug.h>
 
 #include "AlertTesting.h"
+#include "XvfbServer.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -33,12 +36,12 @@ void MakePrivateHome()
 	}
 	gScratchRoot = root;
 	const std::pair<const char*, const char*> dirs[] = {
-		{"HOME", "/home"},
-		{"XDG_CONFIG_HOME", "/home/.config"},
-		{"XDG_DATA_HOME", "/home/.local/share"},
-		{"XDG_CACHE_HOME", "/home/.cache"},
-		{"XDG_STATE_HOME", "/home/.local/state"},
-		{"TMPDIR", "/tmp"},
+	    {"HOME", "/home"},
+	    {"XDG_CONFIG_HOME", "/home/.config"},
+	    {"XDG_DATA_HOME", "/home/.local/share"},
+	    {"XDG_CACHE_HOME", "/home/.cache"},
+	    {"XDG_STATE_HOME", "/home/.local/state"},
+	    {"TMPDIR", "/tmp"},
 	};
 	for (const auto& [variable, suffix] : dirs) {
 		std::string path = gScratchRoot + suffix;
@@ -47,10 +50,40 @@ void MakePrivateHome()
 	}
 }
 
+// LUMO_TEST_DISPLAY=xvfb: the windows go to an X server of this process's
+// own, which is stopped at exit.
+bool StartPrivateServer(int argc, char** argv, XvfbServer* server)
+{
+	const char* wanted = getenv("LUMO_TEST_DISPLAY");
+	if (wanted == NULL || strcmp(wanted, "xvfb") != 0)
+		return true;
+	// A death test's child uses its parent's server (DISPLAY is inherited).
+	for (int i = 1; i < argc; i++) {
+		if (strcmp(argv[i], "--gtest_list_tests") == 0 ||
+		    strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0)
+			return true;
+	}
+	std::string error;
+	if (!server->Start(&error)) {
+		fprintf(stderr, "LUMO_TEST_DISPLAY=xvfb: %s\n", error.c_str());
+		return false;
+	}
+	setenv("DISPLAY", server->Display().c_str(), 1);
+	setenv("LUMO_DISPLAY", "x11", 1);
+	XvfbServer::SetShared(server);
+	return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+	XvfbServer server;
+	if (!StartPrivateServer(argc, argv, &server))
+		return 2;
+	// Windows stay off a developer's screen unless a test program asks for
+	// a display before this.
+	setenv("LUMO_DISPLAY", "headless", 0);
 	MakePrivateHome();
 	testing::InitGoogleTest(&argc, argv);
 	BPrivate::SetDebuggerHook(FailOnDebuggerReport);
@@ -60,5 +93,8 @@ int main(int argc, char** argv)
 	int result = RUN_ALL_TESTS();
 	std::error_code ignored;
 	std::filesystem::remove_all(gScratchRoot, ignored);
+	// The display sees its server go and asks the (remaining) windows to
+	// close; nothing is left by now.
+	server.Stop();
 	return result;
 }

@@ -32,6 +32,17 @@ const char* const kPictures[] = {
     "lumo-gallery-tabs.png",          "lumo-gallery-form.png",
     "lumo-gallery-alert-ok.png",      "lumo-gallery-alert-warning.png",
     "lumo-gallery-alert-confirm.png", "lumo-gallery-alert-askstring.png",
+    "lumo-gallery-models.png",        "lumo-gallery-requester.png",
+    "lumo-gallery-tree-editor.png",   "lumo-gallery-tree-watcher.png",
+};
+
+// The pop-ups window, and each of its menus open.
+const char* const kPopUpPictures[] = {
+    "lumo-gallery-popups.png",
+    "lumo-gallery-popups-model-menu.png",
+    "lumo-gallery-popups-theme-menu.png",
+    "lumo-gallery-popups-states-menu.png",
+    "lumo-gallery-popups-chosen.png",
 };
 
 // The exit status, or -1 when the program did not end normally in time.
@@ -93,6 +104,12 @@ TEST(Gallery, RunsHeadlessAndKeepsItsFormAcrossRuns)
 	const std::string first = home + "/first";
 	ASSERT_EQ(RunGallery(first), 0);
 	for (const char* picture : kPictures) {
+		platform::testing::Image image;
+		EXPECT_EQ(platform::testing::ReadPng((first + "/" + picture).c_str(), &image), B_OK)
+		    << picture;
+		EXPECT_TRUE(image.IsValid()) << picture;
+	}
+	for (const char* picture : kPopUpPictures) {
 		platform::testing::Image image;
 		EXPECT_EQ(platform::testing::ReadPng((first + "/" + picture).c_str(), &image), B_OK)
 		    << picture;

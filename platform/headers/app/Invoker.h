@@ -84,6 +84,8 @@ private:
 	BMessage* fMessage;
 	BMessenger fMessenger;
 	BHandler* fReplyTo;
+	// Tells whether fReplyTo is still alive.
+	int32 fReplyToken;
 	bigtime_t fTimeout;
 	uint32 fNotifyKind;
 	bool fNotifying;

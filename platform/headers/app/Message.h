@@ -16,6 +16,7 @@ struct entry_ref;
 namespace BPrivate {
 class MessageFields;
 struct MessageDelivery;
+struct MessageCodec;
 } // namespace BPrivate
 
 #define B_FIELD_NAME_LENGTH 255
@@ -418,6 +419,7 @@ private:
 	friend class BMessenger;
 	friend class BHandler;
 	friend struct BPrivate::MessageDelivery;
+	friend struct BPrivate::MessageCodec;
 
 	void _CopyFieldsFrom(const BMessage& other);
 	// Called by the destructor and by assignment: a message that its sender

@@ -54,7 +54,9 @@ public:
 	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	// Synchronous: waits for the reply (B_NO_REPLY if the target dropped the
 	// message unanswered). Sending to one's own looper fails with
-	// B_MESSAGE_TO_SELF instead of deadlocking.
+	// B_MESSAGE_TO_SELF instead of deadlocking, and a looper sending to the
+	// looper whose thread is quitting it (and so waits for it to end) gets
+	// B_WOULD_BLOCK.
 	status_t SendMessage(uint32 command, BMessage* reply) const;
 	// Queues a copy and waits for the reply, which lands in reply; B_MESSAGE_TO_SELF when the
 	// target is the caller's own looper.

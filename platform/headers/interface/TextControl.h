@@ -23,7 +23,13 @@ public:
 	BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
 	             BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 	             uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	// Rebuilds the control with its text, divider, alignments and messages.
+	BTextControl(BMessage* archive);
 	virtual ~BTextControl();
+
+	static BArchivable* Instantiate(BMessage* archive);
+	// The field is part of the control and is not archived as a child.
+	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
 	virtual void AttachedToWindow();
 	virtual void Draw(BRect updateRect);

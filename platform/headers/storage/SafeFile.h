@@ -13,9 +13,10 @@ class BMessage;
 // removes its temporary file and leaves the target as it was.
 //
 // The first failed write sticks: Commit() then reports it and replaces
-// nothing. A target that is a symbolic link is replaced as a link, never
-// written through. The new file keeps the old one's permissions, or gets
-// 0644 less the umask.
+// nothing. Temporary files that saves killed half way left behind are
+// removed by the next save of the same target. A target that is a symbolic link is replaced as a
+// link, never written through. The new file keeps the old one's permissions, or gets 0644 less the
+// umask.
 class BSafeFile : public BPositionIO
 {
 public:

@@ -5,9 +5,15 @@
 #include <Message.h>
 #include <OS.h>
 
+#include "LooperRegistry.h"
+#include "MessageDelivery.h"
+
+using BPrivate::LooperRegistry;
+using BPrivate::MessageDelivery;
+
 BInvoker::BInvoker()
-    : fMessage(NULL), fReplyTo(NULL), fTimeout(B_INFINITE_TIMEOUT), fNotifyKind(B_CONTROL_INVOKED),
-      fNotifying(false)
+    : fMessage(NULL), fReplyTo(NULL), fReplyToken(0), fTimeout(B_INFINITE_TIMEOUT),
+      fNotifyKind(B_CONTROL_INVOKED), fNotifying(false)
 {
 }
 
@@ -79,11 +85,15 @@ BMessenger BInvoker::Messenger() const
 status_t BInvoker::SetHandlerForReply(BHandler* handler)
 {
 	fReplyTo = handler;
+	fReplyToken = LooperRegistry::Default().TokenOf(handler);
 	return B_OK;
 }
 
+// The handler may have been deleted since; it is then never touched.
 BHandler* BInvoker::HandlerForReply() const
 {
+	if (fReplyTo == NULL || LooperRegistry::Default().LooperOfHandler(fReplyToken, fReplyTo) < 0)
+		return NULL;
 	return fReplyTo;
 }
 
@@ -100,10 +110,14 @@ status_t BInvoker::Invoke(BMessage* message)
 	copy.RemoveName("source");
 	copy.AddPointer("source", InvokeSource());
 
-	// A reply handler that left its looper just means replies go to be_app.
+	// A reply handler that left its looper, or was deleted, just means
+	// replies go to be_app.
 	BMessenger replyTo;
-	if (fReplyTo != NULL)
-		replyTo.SetTo(fReplyTo);
+	if (fReplyTo != NULL) {
+		int32 looper = LooperRegistry::Default().LooperOfHandler(fReplyToken, fReplyTo);
+		if (looper > 0)
+			replyTo = MessageDelivery::MakeMessenger(looper, fReplyToken);
+	}
 	status_t status = fMessenger.SendMessage(&copy, replyTo, fTimeout);
 
 	bool notify;

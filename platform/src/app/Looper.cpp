@@ -21,6 +21,7 @@ using BPrivate::LooperData;
 using BPrivate::LooperRegistry;
 using BPrivate::MessageDelivery;
 using BPrivate::QueueCore;
+using BPrivate::ThreadWaits;
 
 // How often filters may hand a message on to yet another handler before the
 // looper gives up on it; a filter that retargets in a circle would loop.
@@ -331,7 +332,14 @@ void BLooper::_Loop()
 		{
 			std::unique_lock<std::recursive_mutex> guard(queue->mutex);
 			queue->dispatching = false;
-			queue->messageArrived.wait(guard, [&] { return !queue->messages.empty(); });
+			// Set again before every wait: a message queued and taken away
+			// by someone else before this thread ran must not leave it
+			// asleep unwakeable.
+			while (queue->messages.empty()) {
+				queue->receiverSleeping = true;
+				queue->messageArrived.wait(guard);
+			}
+			queue->receiverSleeping = false;
 			message = queue->messages.front();
 			queue->messages.pop_front();
 			queue->dispatching = true;
@@ -457,11 +465,15 @@ void BLooper::Quit()
 	}
 	data->externalQuit = true;
 	data->lock->closing = true;
+	// Should the looper wait for a reply from this thread, that wait fails.
+	const thread_id self = find_thread(NULL);
+	ThreadWaits::Default().BeginJoin(self, data->threadId);
 	_RequestQuit();
 	// Let the looper's thread finish what it is doing, then delete it here.
 	while (data->lock->locker.IsLocked())
 		data->lock->locker.Unlock();
 	data->thread.join();
+	ThreadWaits::Default().EndJoin(self);
 	delete this;
 }
 

@@ -109,6 +109,24 @@ status_t LooperRegistry::TokensFor(const BHandler* handler, const BLooper* loope
 	return B_OK;
 }
 
+int32 LooperRegistry::TokenOf(const BHandler* handler)
+{
+	if (handler == NULL)
+		return 0;
+	std::shared_lock<std::shared_mutex> guard(fLock);
+	auto it = fHandlers.find(handler->fToken);
+	return it != fHandlers.end() && it->second.handler == handler ? handler->fToken : 0;
+}
+
+int32 LooperRegistry::LooperOfHandler(int32 handlerToken, const BHandler* handler)
+{
+	std::shared_lock<std::shared_mutex> guard(fLock);
+	auto it = fHandlers.find(handlerToken);
+	if (it == fHandlers.end() || it->second.handler != handler)
+		return -1;
+	return it->second.looper;
+}
+
 bool LooperRegistry::IsValid(int32 looperToken, int32 handlerToken)
 {
 	std::shared_lock<std::shared_mutex> guard(fLock);
@@ -208,8 +226,7 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage
 		if (status == B_OK && queue->closed)
 			status = B_BAD_PORT_ID;
 		if (status == B_OK) {
-			queue->messages.push_back(message);
-			queue->messageArrived.notify_one();
+			queue->Push(message);
 		}
 	}
 	if (status != B_OK) {

@@ -58,6 +58,19 @@ struct LooperLock
 // so that they survive the looper's deletion.
 struct QueueCore
 {
+	// Under `mutex`: queues a message and wakes the looper if it sleeps.
+	void Push(BMessage* message, bool first = false)
+	{
+		if (first)
+			messages.push_front(message);
+		else
+			messages.push_back(message);
+		if (receiverSleeping) {
+			receiverSleeping = false;
+			messageArrived.notify_one();
+		}
+	}
+
 	std::recursive_mutex mutex;
 	std::condition_variable_any messageArrived;
 	std::condition_variable_any roomFreed;
@@ -67,6 +80,9 @@ struct QueueCore
 	int32 holds = 0;
 	// The looper took a message out and works on it.
 	bool dispatching = false;
+	// The looper's thread waits for a message: the first one queued wakes
+	// it, the others of the same run need not.
+	bool receiverSleeping = false;
 	// The looper is gone: nothing more is queued.
 	bool closed = false;
 	// Senders from other threads wait while this many messages are queued.
@@ -198,6 +214,11 @@ public:
 	status_t TokensFor(const BHandler* handler, const BLooper* looper, int32* looperToken,
 	                   int32* handlerToken);
 	bool IsValid(int32 looperToken, int32 handlerToken);
+	// For holders of a handler pointer that may outlive the handler: its
+	// token while it is alive, and later whether that token still names the
+	// same handler, and in which looper (0: none; -1: the handler is gone).
+	int32 TokenOf(const BHandler* handler);
+	int32 LooperOfHandler(int32 handlerToken, const BHandler* handler);
 	BHandler* Target(int32 looperToken, int32 handlerToken, BLooper** looper);
 	// The looper's thread: -1 when it does not run, B_BAD_PORT_ID when gone.
 	thread_id ThreadOf(int32 looperToken);

@@ -32,7 +32,7 @@ status_t findField(const MessageFields* fields, const char* name, const MessageF
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	*field = fields != NULL ? fields->Find(name) : NULL;
+	*field = fields != NULL ? fields->Find(BPrivate::NameKey(name)) : NULL;
 	return *field != NULL ? B_OK : B_NAME_NOT_FOUND;
 }
 
@@ -99,9 +99,9 @@ bool sameFields(const MessageFields* a, const MessageFields* b, bool ignoreField
 	// in `b` matches them all.
 	for (int32 i = 0; i < count; i++) {
 		const MessageField* first = a->FieldAt(i);
-		const MessageField* second = ignoreFieldOrder ? b->Find(first->Name()) : b->FieldAt(i);
-		if (second == NULL || second->Name() != first->Name() || second->Type() != first->Type() ||
-		    second->CountValues() != first->CountValues())
+		const MessageField* second = ignoreFieldOrder ? b->Find(first->NameView()) : b->FieldAt(i);
+		if (second == NULL || second->NameView() != first->NameView() ||
+		    second->Type() != first->Type() || second->CountValues() != first->CountValues())
 			return false;
 		for (int32 j = 0; j < first->CountValues(); j++) {
 			if (!sameValues(first->Type(), first->ValueAt(j), second->ValueAt(j), ignoreFieldOrder,
@@ -322,7 +322,7 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, const char** na
 	}
 	const MessageField* field = fFields->FieldAt(position);
 	if (nameFound != NULL)
-		*nameFound = field->Name().c_str();
+		*nameFound = field->Name();
 	if (typeFound != NULL)
 		*typeFound = field->Type();
 	if (countFound != NULL)
@@ -415,13 +415,14 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 	if (type == B_ANY_TYPE)
 		return B_BAD_TYPE;
 
-	uint32 hash = MessageFields::HashName(name);
-	int32 index = fFields != NULL ? fFields->IndexOf(name, hash) : -1;
+	BPrivate::NameKey key(name);
+	int32 index = fFields != NULL ? fFields->IndexOf(key) : -1;
 	MessageField* field = index >= 0 ? fFields->FieldAt(index) : NULL;
 	if (field != NULL && field->Type() != type)
 		return B_BAD_TYPE;
 	// A nested message is checked at the depth it will have here.
-	status_t status = BPrivate::CheckFieldValue(type, data, numBytes, 1);
+	int32 levels = 0;
+	status_t status = BPrivate::CheckFieldValue(type, data, numBytes, 1, &levels);
 	if (status != B_OK)
 		return status;
 
@@ -430,16 +431,18 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 		if (fFields == NULL)
 			fFields = new MessageFields;
 		if (field == NULL) {
-			field = fFields->Add(name, hash, type, isFixedSize);
+			field = fFields->Add(key, type, isFixedSize);
 			created = true;
 			if (count > 1) {
 				int32 hint = std::min(count, kMaxCountHint);
 				// Only whole values: a chunk too small for one would be wasted.
 				size_t fitting = std::min<size_t>(hint, kMaxHintBytes / numBytes);
-				field->ReserveValues(hint, isFixedSize ? fitting * numBytes : 0);
+				fFields->ReserveValues(field, hint, isFixedSize ? fitting * numBytes : 0);
 			}
 		}
-		status = field->Append(data, numBytes);
+		status = fFields->Append(field, data, numBytes);
+		if (status == B_OK && type == B_MESSAGE_TYPE)
+			fFields->NoteNesting(levels + 1);
 	} catch (const std::bad_alloc&) {
 		status = B_NO_MEMORY;
 	}
@@ -486,11 +489,15 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
 		return B_BAD_TYPE;
 	if (index < 0 || index >= field->CountValues())
 		return B_BAD_INDEX;
-	status_t status = BPrivate::CheckFieldValue(type, data, numBytes, 1);
+	int32 levels = 0;
+	status_t status = BPrivate::CheckFieldValue(type, data, numBytes, 1, &levels);
 	if (status != B_OK)
 		return status;
 	try {
-		return field->ReplaceAt(index, data, numBytes);
+		status = fFields->ReplaceAt(field, index, data, numBytes);
+		if (status == B_OK && type == B_MESSAGE_TYPE)
+			fFields->NoteNesting(levels + 1);
+		return status;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
@@ -515,7 +522,7 @@ status_t BMessage::RemoveData(const char* name, int32 index)
 	if (field->CountValues() == 1)
 		fFields->RemoveAt(fieldIndex);
 	else
-		field->RemoveAt(index);
+		fFields->RemoveValueAt(field, index);
 	return B_OK;
 }
 
@@ -773,15 +780,13 @@ bool BMessage::HasString(const char* name, int32 index) const
 // #pragma mark - messages
 
 // A nested message is kept flattened; finding it unflattens a deep copy.
+// What the platform flattened itself, or checked when it came in, is not
+// checked again.
 status_t BMessage::AddMessage(const char* name, const BMessage* message)
 {
-	if (!isValidName(name))
+	if (!isValidName(name) || message == NULL)
 		return B_BAD_VALUE;
-	std::vector<char> flat;
-	status_t status = flattenToBuffer(message, flat);
-	if (status != B_OK)
-		return status;
-	return AddData(name, B_MESSAGE_TYPE, flat.data(), (ssize_t)flat.size(), false);
+	return BPrivate::MessageCodec::AddFlattened(this, name, message);
 }
 
 status_t BMessage::FindMessage(const char* name, BMessage* message) const
@@ -798,7 +803,8 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
 	status_t status = FindData(name, B_MESSAGE_TYPE, index, &data, &size);
 	if (status != B_OK)
 		return status;
-	return message->Unflatten(static_cast<const char*>(data), size);
+	return BPrivate::MessageCodec::UnflattenTrusted(message, static_cast<const char*>(data), size,
+	                                                fFields->NestingBound() - 1, message == this);
 }
 
 status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)

@@ -35,7 +35,7 @@ bool ReplySlot::Fill(BMessage* message)
 BMessage* ReplySlot::Wait(bigtime_t timeout)
 {
 	std::unique_lock<std::mutex> guard(mutex);
-	auto done = [&] { return reply != nullptr; };
+	auto done = [&] { return reply != nullptr || cancelled; };
 	if (timeout == B_INFINITE_TIMEOUT)
 		arrived.wait(guard, done);
 	else if (timeout > 0)
@@ -45,6 +45,54 @@ BMessage* ReplySlot::Wait(bigtime_t timeout)
 	if (result == nullptr)
 		abandoned = true;
 	return result;
+}
+
+void ReplySlot::Cancel()
+{
+	std::lock_guard<std::mutex> guard(mutex);
+	if (abandoned || reply != nullptr)
+		return;
+	cancelled = true;
+	arrived.notify_one();
+}
+
+ThreadWaits& ThreadWaits::Default()
+{
+	// Never destroyed: threads may still wait while the process exits.
+	static ThreadWaits* waits = new ThreadWaits;
+	return *waits;
+}
+
+bool ThreadWaits::BeginReplyWait(thread_id self, thread_id target,
+                                 const std::shared_ptr<ReplySlot>& slot)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	auto join = fJoins.find(target);
+	if (join != fJoins.end() && join->second == self)
+		return false;
+	fReplyWaits[self] = {target, slot};
+	return true;
+}
+
+void ThreadWaits::EndReplyWait(thread_id self)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fReplyWaits.erase(self);
+}
+
+void ThreadWaits::BeginJoin(thread_id self, thread_id joined)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fJoins[self] = joined;
+	auto wait = fReplyWaits.find(joined);
+	if (wait != fReplyWaits.end() && wait->second.target == self)
+		wait->second.slot->Cancel();
+}
+
+void ThreadWaits::EndJoin(thread_id self)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fJoins.erase(self);
 }
 
 MessageDelivery::~MessageDelivery()
@@ -106,16 +154,21 @@ status_t MessageDelivery::SendAndWait(const BMessenger& target, const BMessage* 
 		return B_MESSAGE_TO_SELF;
 
 	auto slot = std::make_shared<ReplySlot>();
+	ThreadWaits& waits = ThreadWaits::Default();
+	const thread_id self = find_thread(NULL);
+	// The looper's thread waits in Quit() for ours to end.
+	if (!waits.BeginReplyWait(self, looperThread, slot))
+		return B_WOULD_BLOCK;
 	BMessage* copy = new BMessage(*message);
 	copy->fDelivery = new MessageDelivery;
 	copy->fDelivery->waiter = slot;
 	status_t status = _Queue(target, copy, deliveryTimeout);
+	BMessage* answer = status == B_OK ? slot->Wait(replyTimeout) : NULL;
+	waits.EndReplyWait(self);
 	if (status != B_OK)
 		return status;
-
-	BMessage* answer = slot->Wait(replyTimeout);
 	if (answer == NULL)
-		return B_TIMED_OUT;
+		return slot->cancelled ? B_WOULD_BLOCK : B_TIMED_OUT;
 	_TakeReply(answer, reply);
 	return B_OK;
 }

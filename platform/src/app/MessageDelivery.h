@@ -6,11 +6,13 @@
 
 #include <Message.h>
 #include <Messenger.h>
+#include <OS.h>
 #include <Point.h>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace BPrivate {
 
@@ -21,6 +23,8 @@ struct ReplySlot
 	std::condition_variable arrived;
 	BMessage* reply = nullptr;
 	bool abandoned = false;
+	// The wait was given up because it could never end (see ThreadWaits).
+	bool cancelled = false;
 
 	~ReplySlot();
 
@@ -30,6 +34,37 @@ struct ReplySlot
 	// The reply (the caller owns it), or NULL when `timeout` passed first;
 	// the slot is abandoned then.
 	BMessage* Wait(bigtime_t timeout);
+	// Wakes the waiting thread without a reply.
+	void Cancel();
+};
+
+// Who waits for whom: threads waiting for a looper's reply, and threads in
+// BLooper::Quit() waiting for a looper's thread to end. A looper that waits
+// synchronously on the thread that is quitting it would hang both; that
+// wait fails instead, whichever of the two began first.
+class ThreadWaits
+{
+public:
+	static ThreadWaits& Default();
+
+	// False when `target` is quitting the looper of `self`: no reply could
+	// come. Otherwise the wait is recorded until EndReplyWait().
+	bool BeginReplyWait(thread_id self, thread_id target, const std::shared_ptr<ReplySlot>& slot);
+	void EndReplyWait(thread_id self);
+	// `self` waits for the thread `joined` to end; a reply wait of that
+	// thread on `self` is cancelled.
+	void BeginJoin(thread_id self, thread_id joined);
+	void EndJoin(thread_id self);
+
+private:
+	struct ReplyWait
+	{
+		thread_id target;
+		std::shared_ptr<ReplySlot> slot;
+	};
+	std::mutex fLock;
+	std::unordered_map<thread_id, ReplyWait> fReplyWaits;
+	std::unordered_map<thread_id, thread_id> fJoins;
 };
 
 struct MessageDelivery

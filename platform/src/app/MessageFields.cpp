@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <new>
 
 namespace BPrivate {
 
 namespace {
 
 // Up to this many fields a linear scan beats hashing.
-const int32 kLinearLimit = 8;
+const int32 kLinearLimit = 16;
+// Room for this many fields comes with the first: enough for most messages
+// in one small allocation.
+const size_t kFirstCapacity = 8;
 const int32 kEmptySlot = -1;
 const size_t kMaxChunkGrowth = 64 * 1024;
-const size_t kCompactSlack = 4096;
+// Compacting moves every value of the message, so it waits until the holes
+// are both large and most of the arena.
+const size_t kCompactSlack = 16 * 1024;
 
 // A power of two that keeps the table at most half full.
 size_t slotCountFor(size_t fieldCount)
@@ -30,27 +35,28 @@ size_t alignUp(size_t value, size_t alignment)
 
 } // namespace
 
-// #pragma mark - ValueStore
+// #pragma mark - Arena
 
-ValueStore::ValueStore()
-    : fCurrent(fInline), fUsed(0), fCapacity(sizeof(fInline)), fTotal(sizeof(fInline))
+Arena::Arena()
+    : fCurrent(fInline), fUsed(0), fCapacity(sizeof(fInline)), fTotal(sizeof(fInline)),
+      fChunks(NULL)
 {
 }
 
-char* ValueStore::Allocate(size_t size, size_t alignment)
+Arena::~Arena()
 {
-	size_t offset = alignUp(fUsed, alignment);
-	if (offset > fCapacity || size > fCapacity - offset) {
-		// Grow geometrically, but a field of one value gets a chunk of just
-		// its size: messages with many one-string fields are common.
-		_NewChunk(std::max(size, std::min(fTotal, kMaxChunkGrowth)));
-		offset = 0;
-	}
-	fUsed = offset + size;
-	return fCurrent + offset;
+	Clear();
 }
 
-void ValueStore::Reserve(size_t bytes)
+char* Arena::_AllocateInNewChunk(size_t size)
+{
+	// Grow geometrically, so a growing message makes few chunks.
+	_NewChunk(std::max(size, std::min(fTotal, kMaxChunkGrowth)));
+	fUsed = size;
+	return fCurrent;
+}
+
+void Arena::Reserve(size_t bytes)
 {
 	size_t offset = alignUp(fUsed, 16);
 	if (bytes == 0 || (offset <= fCapacity && bytes <= fCapacity - offset))
@@ -58,19 +64,27 @@ void ValueStore::Reserve(size_t bytes)
 	_NewChunk(bytes);
 }
 
-void ValueStore::Clear()
+void Arena::Clear()
 {
-	fChunks.clear();
+	while (fChunks != NULL) {
+		Chunk* next = fChunks->next;
+		::operator delete(fChunks);
+		fChunks = next;
+	}
 	fCurrent = fInline;
 	fUsed = 0;
 	fCapacity = sizeof(fInline);
 	fTotal = sizeof(fInline);
 }
 
-void ValueStore::_NewChunk(size_t capacity)
+void Arena::_NewChunk(size_t capacity)
 {
-	fChunks.emplace_back(new char[capacity]);
-	fCurrent = fChunks.back().get();
+	const size_t header = alignUp(sizeof(Chunk), 16);
+	Chunk* chunk = static_cast<Chunk*>(::operator new(header + capacity));
+	chunk->next = fChunks;
+	chunk->capacity = capacity;
+	fChunks = chunk;
+	fCurrent = reinterpret_cast<char*>(chunk) + header;
 	fUsed = 0;
 	fCapacity = capacity;
 	fTotal += capacity;
@@ -78,52 +92,133 @@ void ValueStore::_NewChunk(size_t capacity)
 
 // #pragma mark - MessageField
 
-MessageField::MessageField(std::string_view name, uint32 hash, type_code type, bool fixedSize)
-    : fName(name), fHash(hash), fType(type), fFixedSize(fixedSize), fCount(0), fFirst{NULL, 0, 0},
-      fLive(0), fWasted(0)
+// #pragma mark - MessageFields
+
+MessageFields::MessageFields() : fNestingBound(0), fNameBits(0), fLive(0), fWasted(0), fFlatSize(0)
 {
 }
 
-MessageField::MessageField(const MessageField& other)
-    : fName(other.fName), fHash(other.fHash), fType(other.fType), fFixedSize(other.fFixedSize),
-      fCount(0), fFirst{NULL, 0, 0}, fLive(0), fWasted(0)
+MessageFields::MessageFields(const MessageFields& other)
+    : fSlots(other.fSlots), fTypes(other.fTypes), fNestingBound(other.fNestingBound),
+      fNameBits(other.fNameBits), fLive(0), fWasted(0), fFlatSize(other.CachedFlatSize())
 {
-	size_t bytes = 0;
-	for (int32 i = 0; i < other.fCount; i++)
-		bytes = alignUp(bytes, _Alignment(other.ValueAt(i).size)) + other.ValueAt(i).size;
-	ReserveValues(other.fCount, bytes);
-	for (int32 i = 0; i < other.fCount; i++)
-		Append(other.ValueAt(i).data, other.ValueAt(i).size);
+	fArena.Reserve(other.fLive + 16 * other.fFields.size());
+	fFields.reserve(other.fFields.size());
+	for (const MessageField& source : other.fFields) {
+		fFields.emplace_back();
+		MessageField& field = fFields.back();
+		field.fName = _CopyName(source.fName, source.fNameLength);
+		field.fPrefix = source.fPrefix;
+		field.fNameLength = source.fNameLength;
+		field.fHash = source.fHash;
+		field.fType = source.fType;
+		field.fFixedSize = source.fFixedSize;
+		field.fCount = 0;
+		field.fFirst = FieldValue{NULL, 0, 0};
+		if (source.fCount > 1)
+			field._More().reserve(source.fCount - 1);
+		for (int32 i = 0; i < source.fCount; i++)
+			Append(&field, source.ValueAt(i).data, source.ValueAt(i).size);
+	}
 }
 
-void MessageField::SetName(std::string_view name, uint32 hash)
+uint32 MessageFields::HashName(std::string_view name)
 {
-	fName.assign(name.data(), name.size());
-	fHash = hash;
+	// FNV-1a: names are short, and this beats a general string hash there.
+	uint32 hash = 2166136261u;
+	for (char c : name)
+		hash = (hash ^ (uint8)c) * 16777619u;
+	return hash;
 }
 
-status_t MessageField::Append(const void* data, size_t size)
+int32 MessageFields::_IndexedIndexOf(const NameKey& key) const
 {
-	if (fFixedSize && fCount > 0 && size != fFirst.size)
+	std::string_view name = key.View();
+	uint32 hash = HashName(name);
+	size_t mask = fSlots.size() - 1;
+	for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+		const Slot& entry = fSlots[slot];
+		if (entry.position == kEmptySlot)
+			return -1;
+		if (entry.hash == hash && fFields[entry.position].NameView() == name)
+			return entry.position;
+	}
+}
+
+const char* MessageFields::_CopyName(const char* name, size_t length)
+{
+	char* copy = fArena.Allocate(length + 1, 1);
+	CopyBytes(copy, name, length);
+	copy[length] = '\0';
+	fLive += length + 1;
+	return copy;
+}
+
+MessageField* MessageFields::Add(const NameKey& key, type_code type, bool fixedSize)
+{
+	fFlatSize.store(0, std::memory_order_relaxed);
+	if (fFields.capacity() == 0)
+		fFields.reserve(kFirstCapacity);
+	const char* copy = _CopyName(key.data, key.length);
+	fFields.emplace_back();
+	MessageField& field = fFields.back();
+	field.fName = copy;
+	field.fPrefix = key.prefix;
+	field.fNameLength = (uint32)key.length;
+	field.fHash = 0;
+	fNameBits |= key.Bit();
+	field.fType = type;
+	field.fFixedSize = fixedSize;
+	field.fCount = 0;
+	field.fFirst = FieldValue{NULL, 0, 0};
+	int32 position = (int32)fFields.size() - 1;
+
+	if (!_IsIndexed()) {
+		if (fFields.size() > (size_t)kLinearLimit)
+			_BuildIndex(fFields.size());
+		return &fFields.back();
+	}
+
+	if (fFields.size() * 2 > fSlots.size())
+		_Rehash(fSlots.size() * 2);
+	uint32 hash = HashName(key.View());
+	fFields.back().fHash = hash;
+	_InsertSlot(hash, position);
+	_AddPosition(type, position);
+	return &fFields.back();
+}
+
+status_t MessageFields::Append(MessageField* field, const void* data, size_t size)
+{
+	char* target = AppendSpace(field, size);
+	if (target == NULL)
 		return B_BAD_VALUE;
-	if (size > UINT32_MAX)
-		return B_NO_MEMORY;
-	char* target = fStore.Allocate(size, _Alignment(size));
-	memcpy(target, data, size);
-	FieldValue value{target, (uint32)size, (uint32)size};
-	if (fCount == 0)
-		fFirst = value;
-	else
-		fMore.push_back(value);
-	fCount++;
-	fLive += size;
+	CopyBytes(target, data, size);
 	return B_OK;
 }
 
-status_t MessageField::ReplaceAt(int32 index, const void* data, size_t size)
+char* MessageFields::_AppendSpaceSlow(MessageField* field, size_t size)
 {
-	FieldValue& value = _ValueAt(index);
-	if (fFixedSize && size != value.size)
+	if (field->fFixedSize && field->fCount > 0 && size != field->fFirst.size)
+		return NULL;
+	if (size > UINT32_MAX)
+		throw std::bad_alloc();
+	char* target = fArena.Allocate(size, field->_Alignment(size));
+	FieldValue value{target, (uint32)size, (uint32)size};
+	if (field->fCount == 0)
+		field->fFirst = value;
+	else
+		field->_More().push_back(value);
+	field->fCount++;
+	fLive += size;
+	return target;
+}
+
+status_t MessageFields::ReplaceAt(MessageField* field, int32 index, const void* data, size_t size)
+{
+	fFlatSize.store(0, std::memory_order_relaxed);
+	FieldValue& value = field->_ValueAt(index);
+	if (field->fFixedSize && size != value.size)
 		return B_BAD_VALUE;
 	if (size > UINT32_MAX)
 		return B_NO_MEMORY;
@@ -134,140 +229,85 @@ status_t MessageField::ReplaceAt(int32 index, const void* data, size_t size)
 		return B_OK;
 	}
 	// The old bytes stay where they are until the copy is done, so `data`
-	// may point into this field.
-	char* target = fStore.Allocate(size, _Alignment(size));
+	// may point into this message.
+	char* target = fArena.Allocate(size, field->_Alignment(size));
 	memcpy(target, data, size);
-	fWasted += value.capacity;
-	fLive = fLive - value.capacity + size;
+	fLive += size;
+	_Waste(value.capacity);
 	value = FieldValue{target, (uint32)size, (uint32)size};
 	_CompactIfWasteful();
 	return B_OK;
 }
 
-void MessageField::RemoveAt(int32 index)
+void MessageFields::RemoveValueAt(MessageField* field, int32 index)
 {
-	const FieldValue& value = ValueAt(index);
-	fWasted += value.capacity;
-	fLive -= value.capacity;
+	fFlatSize.store(0, std::memory_order_relaxed);
+	_Waste(field->ValueAt(index).capacity);
 	if (index > 0) {
-		fMore.erase(fMore.begin() + (index - 1));
-	} else if (!fMore.empty()) {
-		fFirst = fMore.front();
-		fMore.erase(fMore.begin());
+		field->fMore->erase(field->fMore->begin() + (index - 1));
+	} else if (field->fMore != NULL && !field->fMore->empty()) {
+		field->fFirst = field->fMore->front();
+		field->fMore->erase(field->fMore->begin());
 	}
-	fCount--;
+	field->fCount--;
 	_CompactIfWasteful();
 }
 
-void MessageField::ReserveValues(int32 count, size_t bytes)
+void MessageFields::ReserveValues(MessageField* field, int32 count, size_t bytes)
 {
-	if (count > 0 && fCount + count > 1)
-		fMore.reserve(fCount + count - 1);
-	fStore.Reserve(bytes);
+	if (count > 0 && field->fCount + count > 1)
+		field->_More().reserve(field->fCount + count - 1);
+	fArena.Reserve(bytes);
 }
 
-size_t MessageField::_Alignment(size_t size) const
+void MessageFields::_Waste(size_t bytes)
 {
-	// A type's alignment divides its size, so the lowest set bit of the size
-	// is enough for a fixed-size field and packs its values without gaps.
-	if (!fFixedSize)
-		return 8;
-	return std::min<size_t>(size & (~size + 1), 16);
+	fLive -= bytes;
+	fWasted += bytes;
 }
 
-void MessageField::_CompactIfWasteful()
+void MessageFields::_CompactIfWasteful()
 {
 	if (fWasted <= kCompactSlack || fWasted <= fLive)
 		return;
 
 	std::vector<char> saved;
 	saved.reserve(fLive);
-	size_t bytes = 0;
-	for (int32 i = 0; i < fCount; i++) {
-		const FieldValue& value = ValueAt(i);
-		saved.insert(saved.end(), value.data, value.data + value.size);
-		bytes = alignUp(bytes, _Alignment(value.size)) + value.size;
+	for (const MessageField& field : fFields) {
+		saved.insert(saved.end(), field.fName, field.fName + field.fNameLength + 1);
+		for (int32 i = 0; i < field.fCount; i++) {
+			const FieldValue& value = field.ValueAt(i);
+			saved.insert(saved.end(), value.data, value.data + value.size);
+		}
 	}
 
-	fStore.Clear();
-	fStore.Reserve(bytes);
+	fArena.Clear();
+	fArena.Reserve(saved.size() + 16 * fFields.size());
 	const char* source = saved.data();
 	fLive = 0;
-	for (int32 i = 0; i < fCount; i++) {
-		FieldValue& value = _ValueAt(i);
-		value.data = fStore.Allocate(value.size, _Alignment(value.size));
-		memcpy(value.data, source, value.size);
-		value.capacity = value.size;
-		source += value.size;
-		fLive += value.size;
-	}
 	fWasted = 0;
-}
-
-// #pragma mark - MessageFields
-
-MessageFields::MessageFields() {}
-
-MessageFields::MessageFields(const MessageFields& other)
-    : fSlots(other.fSlots), fTypes(other.fTypes)
-{
-	fFields.reserve(other.fFields.size());
-	for (const std::unique_ptr<MessageField>& field : other.fFields)
-		fFields.emplace_back(new MessageField(*field));
-}
-
-uint32 MessageFields::HashName(std::string_view name)
-{
-	size_t hash = std::hash<std::string_view>()(name);
-	return (uint32)(hash ^ (hash >> 32));
-}
-
-int32 MessageFields::IndexOf(std::string_view name, uint32 hash) const
-{
-	if (!_IsIndexed()) {
-		for (size_t i = 0; i < fFields.size(); i++) {
-			if (fFields[i]->Hash() == hash && fFields[i]->Name() == name)
-				return (int32)i;
+	for (MessageField& field : fFields) {
+		field.fName = _CopyName(source, field.fNameLength);
+		source += field.fNameLength + 1;
+		for (int32 i = 0; i < field.fCount; i++) {
+			FieldValue& value = field._ValueAt(i);
+			value.data = fArena.Allocate(value.size, field._Alignment(value.size));
+			memcpy(value.data, source, value.size);
+			value.capacity = value.size;
+			source += value.size;
+			fLive += value.size;
 		}
-		return -1;
 	}
-
-	size_t mask = fSlots.size() - 1;
-	for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-		const Slot& entry = fSlots[slot];
-		if (entry.position == kEmptySlot)
-			return -1;
-		if (entry.hash == hash && fFields[entry.position]->Name() == name)
-			return entry.position;
-	}
-}
-
-MessageField* MessageFields::Find(std::string_view name) const
-{
-	int32 index = IndexOf(name);
-	return index >= 0 ? fFields[index].get() : NULL;
-}
-
-MessageField* MessageFields::Add(std::string_view name, uint32 hash, type_code type, bool fixedSize)
-{
-	fFields.emplace_back(new MessageField(name, hash, type, fixedSize));
-	int32 position = (int32)fFields.size() - 1;
-
-	if (!_IsIndexed()) {
-		if (fFields.size() > (size_t)kLinearLimit)
-			_BuildIndex(fFields.size());
-		return fFields.back().get();
-	}
-
-	if (fFields.size() * 2 > fSlots.size())
-		_Rehash(fSlots.size() * 2);
-	_InsertSlot(hash, position);
-	_AddPosition(type, position);
-	return fFields.back().get();
 }
 
 void MessageFields::RemoveAt(int32 index)
 {
+	fFlatSize.store(0, std::memory_order_relaxed);
+	MessageField& field = fFields[index];
+	_Waste(field.fNameLength + 1);
+	for (int32 i = 0; i < field.fCount; i++)
+		_Waste(field.ValueAt(i).capacity);
+
 	if (_IsIndexed()) {
 		_EraseSlot(_SlotOf(index));
 		for (Slot& entry : fSlots) {
@@ -275,7 +315,7 @@ void MessageFields::RemoveAt(int32 index)
 				entry.position--;
 		}
 
-		type_code type = fFields[index]->Type();
+		type_code type = field.fType;
 		for (TypePositions& entry : fTypes) {
 			std::vector<int32>& positions = entry.positions;
 			if (entry.type == type)
@@ -294,6 +334,8 @@ void MessageFields::RemoveAt(int32 index)
 	fFields.erase(fFields.begin() + index);
 	if (fFields.empty())
 		Clear();
+	else
+		_CompactIfWasteful();
 }
 
 void MessageFields::Rename(int32 index, std::string_view name)
@@ -301,9 +343,17 @@ void MessageFields::Rename(int32 index, std::string_view name)
 	uint32 hash = HashName(name);
 	if (_IsIndexed())
 		_EraseSlot(_SlotOf(index));
-	fFields[index]->SetName(name, hash);
+	MessageField& field = fFields[index];
+	_Waste(field.fNameLength + 1);
+	fFlatSize.store(0, std::memory_order_relaxed);
+	field.fName = _CopyName(name.data(), name.size());
+	field.fPrefix = NameKey(name).prefix;
+	fNameBits |= NameKey(name).Bit();
+	field.fNameLength = (uint32)name.size();
+	field.fHash = hash;
 	if (_IsIndexed())
 		_InsertSlot(hash, index);
+	_CompactIfWasteful();
 }
 
 void MessageFields::Reserve(int32 fieldCount)
@@ -322,6 +372,12 @@ void MessageFields::Clear()
 	fFields.clear();
 	fSlots.clear();
 	fTypes.clear();
+	fArena.Clear();
+	fFlatSize.store(0, std::memory_order_relaxed);
+	fNestingBound = 0;
+	fNameBits = 0;
+	fLive = 0;
+	fWasted = 0;
 }
 
 int32 MessageFields::CountOfType(type_code type) const
@@ -333,8 +389,8 @@ int32 MessageFields::CountOfType(type_code type) const
 		return list != NULL ? (int32)list->positions.size() : 0;
 	}
 	int32 count = 0;
-	for (const std::unique_ptr<MessageField>& field : fFields) {
-		if (field->Type() == type)
+	for (const MessageField& field : fFields) {
+		if (field.Type() == type)
 			count++;
 	}
 	return count;
@@ -353,7 +409,7 @@ int32 MessageFields::IndexOfNthOfType(type_code type, int32 n) const
 		return list->positions[n];
 	}
 	for (size_t i = 0; i < fFields.size(); i++) {
-		if (fFields[i]->Type() == type && n-- == 0)
+		if (fFields[i].Type() == type && n-- == 0)
 			return (int32)i;
 	}
 	return -1;
@@ -364,8 +420,9 @@ void MessageFields::_BuildIndex(size_t expectedCount)
 	fSlots.assign(slotCountFor(expectedCount), Slot{0, kEmptySlot});
 	fTypes.clear();
 	for (size_t i = 0; i < fFields.size(); i++) {
-		_InsertSlot(fFields[i]->Hash(), (int32)i);
-		_AddPosition(fFields[i]->Type(), (int32)i);
+		fFields[i].fHash = HashName(fFields[i].NameView());
+		_InsertSlot(fFields[i].fHash, (int32)i);
+		_AddPosition(fFields[i].Type(), (int32)i);
 	}
 }
 
@@ -391,7 +448,7 @@ void MessageFields::_InsertSlot(uint32 hash, int32 position)
 size_t MessageFields::_SlotOf(int32 position) const
 {
 	size_t mask = fSlots.size() - 1;
-	size_t slot = fFields[position]->Hash() & mask;
+	size_t slot = fFields[position].fHash & mask;
 	while (fSlots[slot].position != position)
 		slot = (slot + 1) & mask;
 	return slot;

@@ -1,6 +1,34 @@
 /*
- * The flattened form of a BMessage. All integers are little-endian and
- * nothing is padded or aligned.
+ * The flattened forms of a BMessage. All integers are little-endian and
+ * nothing is padded or aligned. Flatten writes version 2; Unflatten reads
+ * both, and a nested message may be of either.
+ *
+ * Version 2, compact. "v" is an unsigned varint: 7 bits a byte, low bits
+ * first, the top bit set on every byte but the last.
+ *
+ *   header
+ *        4  magic "LMSG"
+ *        1  format version, 2
+ *        v  total size in bytes, header included
+ *        4  what
+ *        v  field count
+ *   then each field, in first-added order
+ *        1  kind: bits 0-4 the type, by its index in kTypeTable (0: the
+ *           type code follows); bit 5 set for a fixed-size field; bit 6 set
+ *           for a field of one value; bit 7 zero
+ *       (4  type code, when the index is 0)
+ *        v  name length in bytes, at least 1
+ *        n  name, no NUL inside and none after it
+ *       (v  value count, at least 1, when bit 6 is clear)
+ *     fixed-size field:
+ *        of an integer type: each value as a varint, signed ones zigzagged
+ *        of another type of the table: the values back to back
+ *        of any other type: v size of every value (at least 1), the values
+ *     other fields, for each value:
+ *        v  value size; the value. A string is stored without its closing
+ *           NUL (so its size may be 0), any other value has at least 1 byte.
+ *
+ * Version 1, as written before, still read:
  *
  *   header, 20 bytes
  *     0  4  magic "LMSG"
@@ -21,20 +49,23 @@
  *        4  value size (at least 1)
  *        .  the value
  *
- * Values are stored as they lie in memory: numbers in the host's byte order,
- * which is little-endian on every platform this builds for (checked below);
- * a point is two floats, a rectangle four (left, top, right, bottom), a
- * pointer its raw value, a messenger its looper and handler tokens (two
- * int32), a string its bytes and closing NUL, a message its flattened form.
+ * Values are stored as they lie in memory except where said above: numbers
+ * in the host's byte order, which is little-endian on every platform this
+ * builds for (checked below); a point is two floats, a rectangle four (left,
+ * top, right, bottom), a pointer its raw value, a messenger its looper and
+ * handler tokens (two int32), a string its bytes and closing NUL, a message
+ * its flattened form.
  *
  * Reading trusts nothing: every count and length is checked against the
  * bytes that remain before anything is reserved, so memory use is bounded
  * by the input. The total size must equal the bytes the fields occupy (a
  * sized buffer may hold more after the message; those bytes are not read),
  * names in one message are unique, values of the built-in types have their
- * exact sizes, strings end in NUL, nested messages are checked the same way
- * to a depth of kMaxMessageNesting. A message that fails to unflatten is left
- * empty.
+ * exact sizes (a varint its type's range), strings end in NUL, nested
+ * messages are checked the same way to a depth of kMaxMessageNesting. A
+ * message that fails to unflatten is left empty. Only a nested message that
+ * a message already holds, and so was checked when it came in, is read
+ * without checking what it nests again.
  */
 
 #include "MessageFlattening.h"
@@ -55,27 +86,113 @@
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "flattened values are written in host order, which must be little-endian");
 
+using BPrivate::FieldValue;
 using BPrivate::MessageField;
 using BPrivate::MessageFields;
 
 namespace {
 
 const uint8 kMagic[4] = {'L', 'M', 'S', 'G'};
-const uint32 kFormatVersion = 1;
-const size_t kHeaderSize = 20;
+const uint32 kVersion1 = 1;
+const uint8 kVersion2 = 2;
+const size_t kHeaderSize1 = 20;
+// Magic, version, a one-byte size, what, a one-byte count.
+const size_t kMinHeaderSize2 = 4 + 1 + 1 + 4 + 1;
+// The longest header: five-byte size and count.
+const size_t kMaxHeaderSize2 = 4 + 1 + 5 + 4 + 5;
 const uint32 kFixedSizeFlag = 1;
 // Type, flags, name length, a one-letter name, count, one one-byte value.
-const size_t kMinFieldSize = 4 + 4 + 4 + 2 + 4 + 4 + 1;
-const size_t kMinVariableValueSize = 4 + 1;
+const size_t kMinFieldSize1 = 4 + 4 + 4 + 2 + 4 + 4 + 1;
+const size_t kMinVariableValueSize1 = 4 + 1;
+// Kind, name length, a one-letter name, an empty string's size.
+const size_t kMinFieldSize2 = 4;
+const uint8 kKindTypeMask = 0x1f;
+const uint8 kKindFixedSize = 0x20;
+const uint8 kKindOneValue = 0x40;
 // A stream of unknown length is read in pieces of this size, so a header
 // that lies about its size fails at the end of the stream instead of making
 // us allocate what it claims.
 const size_t kStreamChunk = 64 * 1024;
+const size_t kReserveLimit = 2048;
+
+// Index 0 stands for a type code written out.
+const type_code kTypeTable[] = {
+    0,
+    B_INT8_TYPE,
+    B_UINT8_TYPE,
+    B_INT16_TYPE,
+    B_UINT16_TYPE,
+    B_INT32_TYPE,
+    B_UINT32_TYPE,
+    B_INT64_TYPE,
+    B_UINT64_TYPE,
+    B_BOOL_TYPE,
+    B_FLOAT_TYPE,
+    B_DOUBLE_TYPE,
+    B_POINT_TYPE,
+    B_RECT_TYPE,
+    B_POINTER_TYPE,
+    B_MESSENGER_TYPE,
+    B_STRING_TYPE,
+    B_MESSAGE_TYPE,
+    B_RAW_TYPE,
+    B_REF_TYPE,
+    B_MIME_TYPE,
+    B_RGB_COLOR_TYPE,
+    B_TIME_TYPE,
+    B_OFF_T_TYPE,
+    B_SIZE_T_TYPE,
+    B_SSIZE_T_TYPE,
+};
+const size_t kTypeTableSize = sizeof(kTypeTable) / sizeof(kTypeTable[0]);
+static_assert(kTypeTableSize <= 32, "type indexes have five bits");
+
+// A perfect hash of the table's types into 64 slots.
+const uint32 kTypeHashMultiplier = 0xcd613e31u;
+
+uint32 typeSlot(type_code type)
+{
+	return (type * kTypeHashMultiplier) >> 26;
+}
+
+struct TypeIndexes
+{
+	struct Slot
+	{
+		type_code type;
+		uint8 index;
+	};
+	Slot slots[64] = {};
+
+	TypeIndexes()
+	{
+		for (size_t i = 1; i < kTypeTableSize; i++)
+			slots[typeSlot(kTypeTable[i])] = Slot{kTypeTable[i], (uint8)i};
+	}
+};
+
+const TypeIndexes sTypeIndexes;
+
+uint8 typeIndex(type_code type)
+{
+	const TypeIndexes::Slot& slot = sTypeIndexes.slots[typeSlot(type)];
+	return slot.type == type ? slot.index : 0;
+}
 
 uint32 getUInt32(const uint8* bytes)
 {
 	return (uint32)bytes[0] | (uint32)bytes[1] << 8 | (uint32)bytes[2] << 16 |
 	       (uint32)bytes[3] << 24;
+}
+
+size_t varintSize(uint64 value)
+{
+	size_t size = 1;
+	while (value >= 0x80) {
+		value >>= 7;
+		size++;
+	}
+	return size;
 }
 
 class Reader
@@ -91,6 +208,44 @@ public:
 			return false;
 		value = getUInt32(fPosition);
 		fPosition += 4;
+		return true;
+	}
+
+	bool ReadUInt8(uint8& value)
+	{
+		if (fPosition == fEnd)
+			return false;
+		value = *fPosition++;
+		return true;
+	}
+
+	// At most ten bytes, and no bits beyond 64.
+	bool ReadVarint(uint64& value)
+	{
+		if (fPosition != fEnd && *fPosition < 0x80) {
+			value = *fPosition++;
+			return true;
+		}
+		value = 0;
+		for (int shift = 0; shift < 64; shift += 7) {
+			if (fPosition == fEnd)
+				return false;
+			uint8 byte = *fPosition++;
+			if (shift == 63 && byte > 1)
+				return false;
+			value |= (uint64)(byte & 0x7f) << shift;
+			if (byte < 0x80)
+				return true;
+		}
+		return false;
+	}
+
+	bool ReadSize(size_t& value)
+	{
+		uint64 wide;
+		if (!ReadVarint(wide) || wide > UINT32_MAX)
+			return false;
+		value = (size_t)wide;
 		return true;
 	}
 
@@ -113,6 +268,8 @@ class Writer
 public:
 	explicit Writer(uint8* buffer) : fPosition(buffer) {}
 
+	uint8* Position() const { return fPosition; }
+
 	void PutUInt32(uint32 value)
 	{
 		fPosition[0] = (uint8)value;
@@ -122,9 +279,20 @@ public:
 		fPosition += 4;
 	}
 
+	void PutUInt8(uint8 value) { *fPosition++ = value; }
+
+	void PutVarint(uint64 value)
+	{
+		while (value >= 0x80) {
+			*fPosition++ = (uint8)(value | 0x80);
+			value >>= 7;
+		}
+		*fPosition++ = (uint8)value;
+	}
+
 	void PutBytes(const void* data, size_t size)
 	{
-		memcpy(fPosition, data, size);
+		BPrivate::CopyBytes(fPosition, data, size);
 		fPosition += size;
 	}
 
@@ -163,14 +331,213 @@ size_t builtInSize(type_code type)
 	}
 }
 
-typedef std::unordered_set<std::string_view> NameSet;
+// Integers of more than one byte are written as varints; 0 for other types,
+// negative for signed ones.
+int integerWidth(type_code type)
+{
+	switch (type) {
+	case B_INT16_TYPE:
+		return -2;
+	case B_UINT16_TYPE:
+		return 2;
+	case B_INT32_TYPE:
+		return -4;
+	case B_UINT32_TYPE:
+		return 4;
+	case B_INT64_TYPE:
+		return -8;
+	case B_UINT64_TYPE:
+		return 8;
+	default:
+		return 0;
+	}
+}
 
-status_t parseMessage(const uint8* data, size_t size, int32 depth, uint32* what,
-                      MessageFields* out);
+uint64 zigzag(int64 value)
+{
+	return ((uint64)value << 1) ^ (uint64)(value >> 63);
+}
 
-// With `out` NULL the field is only checked; `seen` then catches repeated
-// names.
-status_t parseField(Reader& reader, int32 depth, MessageFields* out, NameSet* seen)
+uint64 integerAsVarint(const char* data, int width)
+{
+	switch (width) {
+	case -2: {
+		int16 value;
+		memcpy(&value, data, 2);
+		return zigzag(value);
+	}
+	case 2: {
+		uint16 value;
+		memcpy(&value, data, 2);
+		return value;
+	}
+	case -4: {
+		int32 value;
+		memcpy(&value, data, 4);
+		return zigzag(value);
+	}
+	case 4: {
+		uint32 value;
+		memcpy(&value, data, 4);
+		return value;
+	}
+	case -8: {
+		int64 value;
+		memcpy(&value, data, 8);
+		return zigzag(value);
+	}
+	default: {
+		uint64 value;
+		memcpy(&value, data, 8);
+		return value;
+	}
+	}
+}
+
+// False when the varint lies outside the type's range.
+bool varintAsInteger(uint64 encoded, int width, char* data)
+{
+	if (width < 0) {
+		int64 value = (int64)(encoded >> 1) ^ -(int64)(encoded & 1);
+		switch (width) {
+		case -2: {
+			if (value < INT16_MIN || value > INT16_MAX)
+				return false;
+			int16 narrow = (int16)value;
+			memcpy(data, &narrow, 2);
+			return true;
+		}
+		case -4: {
+			if (value < INT32_MIN || value > INT32_MAX)
+				return false;
+			int32 narrow = (int32)value;
+			memcpy(data, &narrow, 4);
+			return true;
+		}
+		default:
+			memcpy(data, &value, 8);
+			return true;
+		}
+	}
+	switch (width) {
+	case 2: {
+		if (encoded > UINT16_MAX)
+			return false;
+		uint16 narrow = (uint16)encoded;
+		memcpy(data, &narrow, 2);
+		return true;
+	}
+	case 4: {
+		if (encoded > UINT32_MAX)
+			return false;
+		uint32 narrow = (uint32)encoded;
+		memcpy(data, &narrow, 4);
+		return true;
+	}
+	default:
+		memcpy(data, &encoded, 8);
+		return true;
+	}
+}
+
+bool hasNul(std::string_view name)
+{
+	if (name.size() > 16)
+		return memchr(name.data(), '\0', name.size()) != NULL;
+	for (char c : name) {
+		if (c == '\0')
+			return true;
+	}
+	return false;
+}
+
+bool stripsNul(const MessageField* field)
+{
+	return field->Type() == B_STRING_TYPE && !field->IsFixedSize();
+}
+
+// #pragma mark - reading
+
+// The names of a message being checked: a few are compared one by one,
+// more go into a set.
+class NameSet
+{
+public:
+	explicit NameSet(size_t expected) : fCount(0), fBits(0)
+	{
+		if (expected > kListed)
+			fSet.reserve(expected);
+	}
+
+	// False if the name was there already.
+	bool Insert(const BPrivate::NameKey& key)
+	{
+		std::string_view name = key.View();
+		if (fCount < kListed) {
+			uint64 bit = key.Bit();
+			bool maybe = (fBits & bit) != 0;
+			fBits |= bit;
+			for (size_t i = 0; maybe && i < fCount; i++) {
+				if (fListed[i] == name)
+					return false;
+			}
+			fListed[fCount++] = name;
+			return true;
+		}
+		if (fSet.empty())
+			fSet.insert(fListed, fListed + kListed);
+		return fSet.insert(name).second;
+	}
+
+private:
+	static const size_t kListed = 16;
+	std::string_view fListed[kListed];
+	size_t fCount;
+	uint64 fBits;
+	std::unordered_set<std::string_view> fSet;
+};
+
+// How a message is read: `out` NULL only checks it (`seen` then catches
+// repeated names); `trusted` skips what was checked before it was stored.
+struct ParseState
+{
+	int32 depth;
+	MessageFields* out;
+	bool trusted;
+	// Levels of messages nested below this one, found while reading.
+	int32 levels;
+};
+
+status_t parseMessage(const uint8* data, size_t size, int32 depth, uint32* what, MessageFields* out,
+                      int32* levels);
+
+// One value, in its in-memory form, checked and (with `out`) stored.
+status_t takeValue(ParseState& state, MessageField* field, type_code type, const void* data,
+                   size_t size)
+{
+	if (state.trusted && type == B_MESSAGE_TYPE) {
+		if (size == 0)
+			return B_BAD_DATA;
+	} else {
+		int32 levels = 0;
+		if (BPrivate::CheckFieldValue(type, data, size, state.depth + 1, &levels) != B_OK)
+			return B_BAD_DATA;
+		if (type == B_MESSAGE_TYPE && levels + 1 > state.levels)
+			state.levels = levels + 1;
+	}
+	if (field != NULL && state.out->Append(field, data, size) != B_OK)
+		return B_NO_MEMORY;
+	return B_OK;
+}
+
+bool nameIsRepeated(ParseState& state, const BPrivate::NameKey& key, NameSet* seen)
+{
+	if (state.out == NULL)
+		return !seen->Insert(key);
+	return !state.trusted && state.out->IndexOf(key) >= 0;
+}
+
+status_t parseField1(Reader& reader, ParseState& state, NameSet* seen)
 {
 	uint32 type;
 	uint32 flags;
@@ -182,18 +549,17 @@ status_t parseField(Reader& reader, int32 depth, MessageFields* out, NameSet* se
 		return B_BAD_DATA;
 
 	std::string_view name(reinterpret_cast<const char*>(nameBytes), nameLength - 1);
-	if (nameBytes[nameLength - 1] != '\0' || name.find('\0') != std::string_view::npos)
+	if (nameBytes[nameLength - 1] != '\0' || hasNul(name))
 		return B_BAD_DATA;
-	uint32 hash = MessageFields::HashName(name);
-	bool repeated = out != NULL ? out->IndexOf(name, hash) >= 0 : !seen->insert(name).second;
-	if (repeated)
+	BPrivate::NameKey key(name);
+	if (nameIsRepeated(state, key, seen))
 		return B_BAD_DATA;
 
 	uint32 count;
 	if (!reader.ReadUInt32(count) || count == 0)
 		return B_BAD_DATA;
 	bool fixedSize = (flags & kFixedSizeFlag) != 0;
-	MessageField* field = out != NULL ? out->Add(name, hash, type, fixedSize) : NULL;
+	MessageField* field = state.out != NULL ? state.out->Add(key, type, fixedSize) : NULL;
 
 	if (fixedSize) {
 		uint32 itemSize;
@@ -203,61 +569,175 @@ status_t parseField(Reader& reader, int32 depth, MessageFields* out, NameSet* se
 		    !reader.ReadBytes((size_t)count * itemSize, items))
 			return B_BAD_DATA;
 		if (field != NULL)
-			field->ReserveValues(count, (size_t)count * itemSize);
+			state.out->ReserveValues(field, count, (size_t)count * itemSize);
 		for (uint32 i = 0; i < count; i++) {
-			const uint8* item = items + (size_t)i * itemSize;
-			if (BPrivate::CheckFieldValue(type, item, itemSize, depth + 1) != B_OK)
-				return B_BAD_DATA;
-			if (field != NULL && field->Append(item, itemSize) != B_OK)
-				return B_NO_MEMORY;
+			status_t status = takeValue(state, field, type, items + (size_t)i * itemSize, itemSize);
+			if (status != B_OK)
+				return status;
 		}
 		return B_OK;
 	}
 
-	if (count > reader.Remaining() / kMinVariableValueSize)
+	if (count > reader.Remaining() / kMinVariableValueSize1)
 		return B_BAD_DATA;
 	if (field != NULL)
-		field->ReserveValues(count, 0);
+		state.out->ReserveValues(field, count, 0);
 	for (uint32 i = 0; i < count; i++) {
 		uint32 valueSize;
 		const uint8* value;
-		if (!reader.ReadUInt32(valueSize) || valueSize == 0 ||
-		    !reader.ReadBytes(valueSize, value) ||
-		    BPrivate::CheckFieldValue(type, value, valueSize, depth + 1) != B_OK)
+		if (!reader.ReadUInt32(valueSize) || valueSize == 0 || !reader.ReadBytes(valueSize, value))
 			return B_BAD_DATA;
-		if (field != NULL && field->Append(value, valueSize) != B_OK)
-			return B_NO_MEMORY;
+		status_t status = takeValue(state, field, type, value, valueSize);
+		if (status != B_OK)
+			return status;
+	}
+	return B_OK;
+}
+
+status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
+{
+	uint8 kind;
+	if (!reader.ReadUInt8(kind) || (kind & 0x80) != 0)
+		return B_BAD_DATA;
+	uint8 index = kind & kKindTypeMask;
+	type_code type;
+	if (index == 0) {
+		// A type of the table is always written by its index.
+		if (!reader.ReadUInt32(type) || type == B_ANY_TYPE || typeIndex(type) != 0)
+			return B_BAD_DATA;
+	} else if (index < kTypeTableSize) {
+		type = kTypeTable[index];
+	} else {
+		return B_BAD_DATA;
+	}
+
+	size_t nameLength;
+	const uint8* nameBytes;
+	if (!reader.ReadSize(nameLength) || nameLength == 0 || !reader.ReadBytes(nameLength, nameBytes))
+		return B_BAD_DATA;
+	std::string_view name(reinterpret_cast<const char*>(nameBytes), nameLength);
+	if (hasNul(name))
+		return B_BAD_DATA;
+	BPrivate::NameKey key(name);
+	if (nameIsRepeated(state, key, seen))
+		return B_BAD_DATA;
+
+	size_t count = 1;
+	if ((kind & kKindOneValue) == 0 && (!reader.ReadSize(count) || count == 0))
+		return B_BAD_DATA;
+	bool fixedSize = (kind & kKindFixedSize) != 0;
+	MessageFields* out = state.out;
+	MessageField* field = out != NULL ? out->Add(key, type, fixedSize) : NULL;
+
+	if (fixedSize) {
+		int width = integerWidth(type);
+		if (width != 0) {
+			size_t itemSize = width < 0 ? -width : width;
+			if (count > reader.Remaining())
+				return B_BAD_DATA;
+			if (field != NULL && count > 1)
+				out->ReserveValues(field, (int32)count, count * itemSize);
+			char item[8];
+			for (size_t i = 0; i < count; i++) {
+				uint64 encoded;
+				if (!reader.ReadVarint(encoded) || !varintAsInteger(encoded, width, item))
+					return B_BAD_DATA;
+				if (field != NULL && out->Append(field, item, itemSize) != B_OK)
+					return B_NO_MEMORY;
+			}
+			return B_OK;
+		}
+		size_t itemSize = builtInSize(type);
+		if (itemSize == 0 && (!reader.ReadSize(itemSize) || itemSize == 0))
+			return B_BAD_DATA;
+		const uint8* items;
+		if (count > reader.Remaining() / itemSize || !reader.ReadBytes(count * itemSize, items))
+			return B_BAD_DATA;
+		if (field != NULL && count > 1)
+			out->ReserveValues(field, (int32)count, count * itemSize);
+		for (size_t i = 0; i < count; i++) {
+			status_t status = takeValue(state, field, type, items + i * itemSize, itemSize);
+			if (status != B_OK)
+				return status;
+		}
+		return B_OK;
+	}
+
+	if (count > reader.Remaining())
+		return B_BAD_DATA;
+	if (field != NULL && count > 1)
+		out->ReserveValues(field, (int32)count, 0);
+	bool string = type == B_STRING_TYPE;
+	for (size_t i = 0; i < count; i++) {
+		size_t valueSize;
+		const uint8* value;
+		if (!reader.ReadSize(valueSize) || (valueSize == 0 && !string) ||
+		    !reader.ReadBytes(valueSize, value))
+			return B_BAD_DATA;
+		if (!string) {
+			status_t status = takeValue(state, field, type, value, valueSize);
+			if (status != B_OK)
+				return status;
+			continue;
+		}
+		// Any byte may be in a string but its end; it gets its NUL back.
+		if (field != NULL) {
+			char* target = out->AppendSpace(field, valueSize + 1);
+			memcpy(target, value, valueSize);
+			target[valueSize] = '\0';
+		}
 	}
 	return B_OK;
 }
 
 // `data` holds exactly one message of `size` bytes.
-status_t parseMessage(const uint8* data, size_t size, int32 depth, uint32* what, MessageFields* out)
+status_t parseMessage(const uint8* data, size_t size, int32 depth, uint32* what, MessageFields* out,
+                      int32* levels, bool trusted)
 {
 	if (depth > BPrivate::kMaxMessageNesting)
 		return B_BAD_DATA;
 
 	Reader reader(data, size);
 	const uint8* magic;
+	uint8 version;
 	if (!reader.ReadBytes(sizeof(kMagic), magic) || memcmp(magic, kMagic, sizeof(kMagic)) != 0)
 		return B_NOT_A_MESSAGE;
-	uint32 version;
-	uint32 totalSize;
-	uint32 whatCode;
-	uint32 fieldCount;
-	if (!reader.ReadUInt32(version) || !reader.ReadUInt32(totalSize) ||
-	    !reader.ReadUInt32(whatCode) || !reader.ReadUInt32(fieldCount) ||
-	    version != kFormatVersion || totalSize != size ||
-	    fieldCount > reader.Remaining() / kMinFieldSize)
+	if (!reader.ReadUInt8(version))
 		return B_BAD_DATA;
 
-	NameSet seen;
-	if (out != NULL)
-		out->Reserve(fieldCount);
-	else
-		seen.reserve(fieldCount);
-	for (uint32 i = 0; i < fieldCount; i++) {
-		status_t status = parseField(reader, depth, out, &seen);
+	uint32 whatCode;
+	size_t fieldCount;
+	bool compact = version == kVersion2;
+	if (compact) {
+		size_t totalSize;
+		if (!reader.ReadSize(totalSize) || totalSize != size || !reader.ReadUInt32(whatCode) ||
+		    !reader.ReadSize(fieldCount) || fieldCount > reader.Remaining() / kMinFieldSize2)
+			return B_BAD_DATA;
+	} else {
+		const uint8* rest;
+		uint32 totalSize;
+		uint32 count;
+		if (version != kVersion1 || !reader.ReadBytes(3, rest) || rest[0] != 0 || rest[1] != 0 ||
+		    rest[2] != 0 || !reader.ReadUInt32(totalSize) || !reader.ReadUInt32(whatCode) ||
+		    !reader.ReadUInt32(count) || totalSize != size ||
+		    count > reader.Remaining() / kMinFieldSize1)
+			return B_BAD_DATA;
+		fieldCount = count;
+	}
+
+	ParseState state{depth, out, trusted, 0};
+	NameSet seen(out == NULL ? fieldCount : 0);
+	if (out != NULL) {
+		out->Reserve((int32)fieldCount);
+		// Names and strings gain a NUL, integers may widen: room for about
+		// what a small message holds, in one piece. A larger one grows as
+		// its values pass their checks, so damaged input reserves little.
+		if (size <= kReserveLimit)
+			out->ReserveBytes(size + size / 2);
+	}
+	for (size_t i = 0; i < fieldCount; i++) {
+		status_t status =
+		    compact ? parseField2(reader, state, &seen) : parseField1(reader, state, &seen);
 		if (status != B_OK)
 			return status;
 	}
@@ -266,35 +746,89 @@ status_t parseMessage(const uint8* data, size_t size, int32 depth, uint32* what,
 
 	if (what != NULL)
 		*what = whatCode;
+	if (levels != NULL)
+		*levels = state.levels;
 	return B_OK;
 }
 
-// The header of a message at the start of `available` bytes.
+status_t parseMessage(const uint8* data, size_t size, int32 depth, uint32* what, MessageFields* out,
+                      int32* levels)
+{
+	return parseMessage(data, size, depth, what, out, levels, false);
+}
+
+// The total size from the header of a message at the start of `available`
+// bytes. `headerSize` is set to the bytes of the header read so far.
 status_t readTotalSize(const uint8* data, size_t available, uint32* totalSize)
 {
 	if (available < sizeof(kMagic) || memcmp(data, kMagic, sizeof(kMagic)) != 0)
 		return B_NOT_A_MESSAGE;
-	if (available < kHeaderSize || getUInt32(data + 4) != kFormatVersion)
+	if (available > sizeof(kMagic) && data[4] == kVersion2) {
+		Reader reader(data + 5, std::min(available - 5, (size_t)5));
+		size_t size;
+		if (!reader.ReadSize(size) || size < kMinHeaderSize2)
+			return B_BAD_DATA;
+		*totalSize = (uint32)size;
+		return B_OK;
+	}
+	if (available < kHeaderSize1 || getUInt32(data + 4) != kVersion1)
 		return B_BAD_DATA;
 	*totalSize = getUInt32(data + 8);
-	if (*totalSize < kHeaderSize)
+	if (*totalSize < kHeaderSize1)
 		return B_BAD_DATA;
 	return B_OK;
 }
 
-size_t flattenedSize(const MessageFields* fields)
+// #pragma mark - writing
+
+size_t fieldsSize(const MessageFields* fields)
 {
-	size_t size = kHeaderSize;
+	size_t size = 0;
 	int32 count = fields != NULL ? fields->CountFields() : 0;
 	for (int32 i = 0; i < count; i++) {
 		const MessageField* field = fields->FieldAt(i);
-		size += 4 + 4 + 4 + field->Name().size() + 1 + 4;
+		int32 values = field->CountValues();
+		size += 1 + (typeIndex(field->Type()) == 0 ? 4 : 0) + varintSize(field->NameLength()) +
+		        field->NameLength() + (values > 1 ? varintSize(values) : 0);
 		if (field->IsFixedSize()) {
-			size += 4 + (size_t)field->CountValues() * field->ValueAt(0).size;
+			int width = integerWidth(field->Type());
+			if (width != 0) {
+				for (int32 j = 0; j < values; j++)
+					size += varintSize(integerAsVarint(field->ValueAt(j).data, width));
+				continue;
+			}
+			uint32 itemSize = field->ValueAt(0).size;
+			if (builtInSize(field->Type()) == 0)
+				size += varintSize(itemSize);
+			size += (size_t)values * itemSize;
 			continue;
 		}
-		for (int32 j = 0; j < field->CountValues(); j++)
-			size += 4 + field->ValueAt(j).size;
+		size_t strip = stripsNul(field) ? 1 : 0;
+		for (int32 j = 0; j < values; j++) {
+			size_t valueSize = field->ValueAt(j).size - strip;
+			size += varintSize(valueSize) + valueSize;
+		}
+	}
+	return size;
+}
+
+size_t totalSizeFor(size_t bodySize, int32 fieldCount)
+{
+	size_t fixed = 4 + 1 + 4 + varintSize(fieldCount) + bodySize;
+	size_t total = fixed + 1;
+	while (fixed + varintSize(total) != total)
+		total = fixed + varintSize(total);
+	return total;
+}
+
+size_t flattenedSize(const MessageFields* fields)
+{
+	if (fields == NULL)
+		return totalSizeFor(0, 0);
+	size_t size = fields->CachedFlatSize();
+	if (size == 0) {
+		size = totalSizeFor(fieldsSize(fields), fields->CountFields());
+		fields->SetCachedFlatSize(size);
 	}
 	return size;
 }
@@ -304,32 +838,59 @@ void writeMessage(uint8* buffer, size_t totalSize, uint32 what, const MessageFie
 	Writer writer(buffer);
 	int32 count = fields != NULL ? fields->CountFields() : 0;
 	writer.PutBytes(kMagic, sizeof(kMagic));
-	writer.PutUInt32(kFormatVersion);
-	writer.PutUInt32((uint32)totalSize);
+	writer.PutUInt8(kVersion2);
+	writer.PutVarint(totalSize);
 	writer.PutUInt32(what);
-	writer.PutUInt32((uint32)count);
+	writer.PutVarint(count);
 	for (int32 i = 0; i < count; i++) {
 		const MessageField* field = fields->FieldAt(i);
-		writer.PutUInt32(field->Type());
-		writer.PutUInt32(field->IsFixedSize() ? kFixedSizeFlag : 0);
-		writer.PutUInt32((uint32)field->Name().size() + 1);
-		writer.PutBytes(field->Name().c_str(), field->Name().size() + 1);
-		writer.PutUInt32((uint32)field->CountValues());
-		if (field->IsFixedSize())
-			writer.PutUInt32(field->ValueAt(0).size);
-		for (int32 j = 0; j < field->CountValues(); j++) {
-			const BPrivate::FieldValue& value = field->ValueAt(j);
-			if (!field->IsFixedSize())
-				writer.PutUInt32(value.size);
-			writer.PutBytes(value.data, value.size);
+		int32 values = field->CountValues();
+		uint8 index = typeIndex(field->Type());
+		writer.PutUInt8(index | (field->IsFixedSize() ? kKindFixedSize : 0) |
+		                (values == 1 ? kKindOneValue : 0));
+		if (index == 0)
+			writer.PutUInt32(field->Type());
+		writer.PutVarint(field->NameLength());
+		writer.PutBytes(field->Name(), field->NameLength());
+		if (values != 1)
+			writer.PutVarint(values);
+		if (field->IsFixedSize()) {
+			int width = integerWidth(field->Type());
+			if (width != 0) {
+				for (int32 j = 0; j < values; j++)
+					writer.PutVarint(integerAsVarint(field->ValueAt(j).data, width));
+				continue;
+			}
+			if (index == 0 || builtInSize(field->Type()) == 0)
+				writer.PutVarint(field->ValueAt(0).size);
+			for (int32 j = 0; j < values; j++)
+				writer.PutBytes(field->ValueAt(j).data, field->ValueAt(j).size);
+			continue;
+		}
+		size_t strip = stripsNul(field) ? 1 : 0;
+		for (int32 j = 0; j < values; j++) {
+			const FieldValue& value = field->ValueAt(j);
+			writer.PutVarint(value.size - strip);
+			writer.PutBytes(value.data, value.size - strip);
 		}
 	}
 }
 
+void makeEmpty(BMessage* message)
+{
+	message->MakeEmpty();
+	message->what = 0;
+}
+
 } // namespace
 
-status_t BPrivate::CheckFieldValue(type_code type, const void* data, size_t size, int32 depth)
+// #pragma mark - shared with BMessage
+
+status_t BPrivate::CheckFieldValue(type_code type, const void* data, size_t size, int32 depth,
+                                   int32* levels)
 {
+	if (levels != NULL)
+		*levels = 0;
 	if (data == NULL || size == 0)
 		return B_BAD_VALUE;
 	size_t expected = builtInSize(type);
@@ -338,9 +899,96 @@ status_t BPrivate::CheckFieldValue(type_code type, const void* data, size_t size
 	if (type == B_STRING_TYPE && static_cast<const char*>(data)[size - 1] != '\0')
 		return B_BAD_VALUE;
 	if (type == B_MESSAGE_TYPE)
-		return parseMessage(static_cast<const uint8*>(data), size, depth, NULL, NULL);
+		return parseMessage(static_cast<const uint8*>(data), size, depth, NULL, NULL, levels);
 	return B_OK;
 }
+
+status_t BPrivate::MessageCodec::AddFlattened(BMessage* target, const char* name,
+                                              const BMessage* message)
+{
+	int32 levels = message->fFields != NULL ? message->fFields->NestingBound() : 0;
+	if (message == target || levels + 1 > kMaxMessageNesting) {
+		// The bound may be stale; the full check tells.
+		std::vector<char> flat;
+		try {
+			flat.resize(message->FlattenedSize());
+		} catch (const std::bad_alloc&) {
+			return B_NO_MEMORY;
+		}
+		status_t status = message->Flatten(flat.data(), (ssize_t)flat.size());
+		if (status != B_OK)
+			return status;
+		return target->AddData(name, B_MESSAGE_TYPE, flat.data(), (ssize_t)flat.size(), false);
+	}
+
+	size_t size = flattenedSize(message->fFields);
+	if (size > UINT32_MAX)
+		return B_NO_MEMORY;
+	MessageFields* fields = target->fFields;
+	BPrivate::NameKey key(name);
+	int32 index = fields != NULL ? fields->IndexOf(key) : -1;
+	MessageField* field = index >= 0 ? fields->FieldAt(index) : NULL;
+	if (field != NULL && field->Type() != B_MESSAGE_TYPE)
+		return B_BAD_TYPE;
+	bool created = false;
+	try {
+		if (fields == NULL)
+			fields = target->fFields = new MessageFields;
+		if (field == NULL) {
+			field = fields->Add(key, B_MESSAGE_TYPE, false);
+			created = true;
+		}
+		char* space = fields->AppendSpace(field, size);
+		if (space == NULL) {
+			if (created)
+				fields->RemoveAt(fields->CountFields() - 1);
+			return B_BAD_VALUE;
+		}
+		writeMessage(reinterpret_cast<uint8*>(space), size, message->what, message->fFields);
+		fields->NoteNesting(levels + 1);
+	} catch (const std::bad_alloc&) {
+		if (created)
+			fields->RemoveAt(fields->CountFields() - 1);
+		return B_NO_MEMORY;
+	}
+	return B_OK;
+}
+
+status_t BPrivate::MessageCodec::UnflattenTrusted(BMessage* target, const char* data, size_t size,
+                                                  int32 nestingBound, bool mayOverlap)
+{
+	try {
+		MessageFields* fields = target->fFields;
+		std::unique_ptr<MessageFields> aside;
+		if (mayOverlap || fields == NULL) {
+			// Parsed aside and swapped in: the input may lie inside the
+			// target itself.
+			aside.reset(new MessageFields);
+			fields = aside.get();
+		} else {
+			fields->Clear();
+		}
+		uint32 newWhat = 0;
+		status_t status = parseMessage(reinterpret_cast<const uint8*>(data), size, 0, &newWhat,
+		                               fields, NULL, true);
+		if (status != B_OK) {
+			makeEmpty(target);
+			return status;
+		}
+		fields->NoteNesting(nestingBound);
+		if (aside != NULL) {
+			delete target->fFields;
+			target->fFields = aside.release();
+		}
+		target->what = newWhat;
+		return B_OK;
+	} catch (const std::bad_alloc&) {
+		makeEmpty(target);
+		return B_NO_MEMORY;
+	}
+}
+
+// #pragma mark - BMessage
 
 ssize_t BMessage::FlattenedSize() const
 {
@@ -382,18 +1030,26 @@ status_t BMessage::Flatten(BDataIO* stream, ssize_t* size) const
 status_t BMessage::Unflatten(const char* flatBuffer)
 {
 	// Without a size only the header's own claim bounds the reading; the
-	// magic is checked before anything past it is touched.
+	// magic and version are checked before anything past them is touched,
+	// and a compact header is read no further than its size.
 	const uint8* data = reinterpret_cast<const uint8*>(flatBuffer);
 	uint32 totalSize = 0;
 	status_t status = B_BAD_VALUE;
 	if (data != NULL) {
 		status = B_NOT_A_MESSAGE;
-		if (memcmp(data, kMagic, sizeof(kMagic)) == 0)
-			status = readTotalSize(data, kHeaderSize, &totalSize);
+		if (memcmp(data, kMagic, sizeof(kMagic)) == 0) {
+			size_t available = kHeaderSize1;
+			if (data[4] == kVersion2) {
+				available = 5;
+				while (available < 10 && (data[available] & 0x80) != 0)
+					available++;
+				available++;
+			}
+			status = readTotalSize(data, available, &totalSize);
+		}
 	}
 	if (status != B_OK) {
-		MakeEmpty();
-		what = 0;
+		makeEmpty(this);
 		return status;
 	}
 	return Unflatten(flatBuffer, (ssize_t)totalSize);
@@ -415,8 +1071,10 @@ status_t BMessage::Unflatten(const char* flatBuffer, ssize_t size)
 			// very message (a nested message found in it).
 			std::unique_ptr<MessageFields> parsed(new MessageFields);
 			uint32 newWhat = 0;
-			status = parseMessage(data, totalSize, 0, &newWhat, parsed.get());
+			int32 levels = 0;
+			status = parseMessage(data, totalSize, 0, &newWhat, parsed.get(), &levels);
 			if (status == B_OK) {
+				parsed->NoteNesting(levels);
 				delete fFields;
 				fFields = parsed.release();
 				what = newWhat;
@@ -435,30 +1093,47 @@ status_t BMessage::Unflatten(const char* flatBuffer, ssize_t size)
 
 status_t BMessage::Unflatten(BDataIO* stream)
 {
+	// The header is read piece by piece, so that nothing after a short
+	// message is taken from the stream.
 	status_t status = B_BAD_VALUE;
-	uint8 header[kHeaderSize];
+	uint8 header[kHeaderSize1];
+	size_t have = 0;
 	uint32 totalSize = 0;
-	if (stream != NULL) {
-		status = stream->ReadExactly(header, sizeof(header));
-		if (status == B_PARTIAL_READ)
-			status = B_BAD_DATA;
+	if (stream != NULL)
+		status = stream->ReadExactly(header, 5);
+	if (status == B_OK) {
+		have = 5;
+		if (memcmp(header, kMagic, sizeof(kMagic)) != 0) {
+			status = B_NOT_A_MESSAGE;
+		} else if (header[4] == kVersion2) {
+			do {
+				status = stream->ReadExactly(header + have, 1);
+				have++;
+			} while (status == B_OK && (header[have - 1] & 0x80) != 0 && have < 10);
+		} else {
+			status = stream->ReadExactly(header + have, kHeaderSize1 - have);
+			have = kHeaderSize1;
+		}
 	}
+	if (status == B_PARTIAL_READ)
+		status = B_BAD_DATA;
 	if (status == B_OK)
-		status = readTotalSize(header, sizeof(header), &totalSize);
+		status = readTotalSize(header, have, &totalSize);
+	if (status == B_OK && totalSize < have)
+		status = B_BAD_DATA;
 	if (status != B_OK) {
-		MakeEmpty();
-		what = 0;
+		makeEmpty(this);
 		return status;
 	}
 
 	std::vector<uint8> buffer;
 	try {
-		buffer.assign(header, header + sizeof(header));
+		buffer.assign(header, header + have);
 		while (buffer.size() < totalSize) {
-			size_t have = buffer.size();
-			size_t piece = std::min<size_t>(totalSize - have, kStreamChunk);
-			buffer.resize(have + piece);
-			status = stream->ReadExactly(buffer.data() + have, piece);
+			size_t had = buffer.size();
+			size_t piece = std::min<size_t>(totalSize - had, kStreamChunk);
+			buffer.resize(had + piece);
+			status = stream->ReadExactly(buffer.data() + had, piece);
 			if (status != B_OK)
 				break;
 		}
@@ -466,8 +1141,7 @@ status_t BMessage::Unflatten(BDataIO* stream)
 		status = B_NO_MEMORY;
 	}
 	if (status != B_OK) {
-		MakeEmpty();
-		what = 0;
+		makeEmpty(this);
 		return status == B_PARTIAL_READ ? (status_t)B_BAD_DATA : status;
 	}
 	return Unflatten(reinterpret_cast<const char*>(buffer.data()), (ssize_t)buffer.size());

@@ -35,8 +35,7 @@ void BMessageQueue::AddMessage(BMessage* message)
 	QueueCore& core = *fData->core;
 	{
 		std::lock_guard<std::recursive_mutex> guard(core.mutex);
-		core.messages.push_back(message);
-		core.messageArrived.notify_one();
+		core.Push(message);
 	}
 	BPrivate::LooperRegistry::Default().NoteActivity();
 }
@@ -129,8 +128,7 @@ void BMessageQueue::_AddMessageFirst(BMessage* message)
 	QueueCore& core = *fData->core;
 	{
 		std::lock_guard<std::recursive_mutex> guard(core.mutex);
-		core.messages.push_front(message);
-		core.messageArrived.notify_one();
+		core.Push(message, true);
 	}
 	BPrivate::LooperRegistry::Default().NoteActivity();
 }

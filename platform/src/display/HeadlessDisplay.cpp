@@ -33,7 +33,7 @@ bool ParseDimension(const char* text, const char** end, int32* value)
 
 HeadlessDisplay::HeadlessDisplay()
     : fNextId(1), fPointerSurface(0),
-      fScreenFrame(ScreenFrameFromEnvironment(getenv("LUMO_SCREEN_SIZE")))
+      fScreenFrame(ScreenFrameFromEnvironment(getenv("LUMO_SCREEN_SIZE"))), fHasClipboard(false)
 {
 }
 
@@ -70,11 +70,13 @@ color_space HeadlessDisplay::ScreenColorSpace() const
 	return B_RGB32;
 }
 
-surface_id HeadlessDisplay::CreateSurface(BRect frame, const char*, InputSink* sink)
+surface_id HeadlessDisplay::CreateSurface(BRect frame, const char*, const SurfaceStyle& style,
+                                          InputSink* sink)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	std::unique_ptr<Surface> surface(new Surface);
 	surface->frame = frame;
+	surface->style = style;
 	surface->visible = false;
 	surface->sink = sink;
 	surface_id id = fNextId++;
@@ -100,6 +102,45 @@ void HeadlessDisplay::SetSurfaceFrame(surface_id id, BRect frame)
 }
 
 void HeadlessDisplay::SetSurfaceTitle(surface_id, const char*) {}
+
+void HeadlessDisplay::SetSurfaceStyle(surface_id id, const SurfaceStyle& style)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fSurfaces.find(id);
+	if (found != fSurfaces.end())
+		found->second->style = style;
+}
+
+bool HeadlessDisplay::GetSurfaceStyle(surface_id id, SurfaceStyle* style) const
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fSurfaces.find(id);
+	if (found == fSurfaces.end())
+		return false;
+	*style = found->second->style;
+	return true;
+}
+
+void HeadlessDisplay::ActivateSurface(surface_id) {}
+
+void HeadlessDisplay::SetClipboardText(const std::string& text)
+{
+	std::lock_guard<std::mutex> lock(fClipboardLock);
+	fClipboard = text;
+	fHasClipboard = true;
+}
+
+bool HeadlessDisplay::ClipboardText(std::string* text)
+{
+	std::lock_guard<std::mutex> lock(fClipboardLock);
+	*text = fClipboard;
+	return fHasClipboard;
+}
+
+bool HeadlessDisplay::ShowsWindows() const
+{
+	return false;
+}
 
 void HeadlessDisplay::SetSurfaceVisible(surface_id id, bool visible)
 {
@@ -162,8 +203,8 @@ bool HeadlessDisplay::InjectInput(surface_id id, const InputEvent& event)
 		}
 	}
 	if (left != NULL)
-		left->DeliverInput(exited);
-	target->DeliverInput(event);
+		left->DeliverInput(exited, B_INFINITE_TIMEOUT);
+	target->DeliverInput(event, B_INFINITE_TIMEOUT);
 	return true;
 }
 

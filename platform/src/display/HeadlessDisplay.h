@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace BPrivate {
 
@@ -25,20 +26,27 @@ public:
 	virtual BRect ScreenFrame() const;
 	virtual color_space ScreenColorSpace() const;
 
-	virtual surface_id CreateSurface(BRect frame, const char* title, InputSink* sink);
+	virtual surface_id CreateSurface(BRect frame, const char* title, const SurfaceStyle& style,
+	                                 InputSink* sink);
 	virtual void DestroySurface(surface_id surface);
 	virtual void SetSurfaceFrame(surface_id surface, BRect frame);
 	virtual void SetSurfaceTitle(surface_id surface, const char* title);
+	virtual void SetSurfaceStyle(surface_id surface, const SurfaceStyle& style);
 	virtual void SetSurfaceVisible(surface_id surface, bool visible);
+	virtual void ActivateSurface(surface_id surface);
 	virtual void Present(surface_id surface, const Framebuffer& framebuffer, BRect dirty);
 
-	// Delivers an event to the surface's sink; false if there is no such
-	// surface. Pointer events moving to another surface first tell the one
-	// the pointer was over that it left.
-	bool InjectInput(surface_id surface, const InputEvent& event);
-	// The pixels presented last; false if there is no such surface.
-	bool CopyPresented(surface_id surface, Framebuffer* pixels) const;
-	bool IsSurfaceVisible(surface_id surface) const;
+	// The clipboard is the process's own.
+	virtual void SetClipboardText(const std::string& text);
+	virtual bool ClipboardText(std::string* text);
+
+	virtual bool ShowsWindows() const;
+
+	virtual bool InjectInput(surface_id surface, const InputEvent& event);
+	virtual bool CopyPresented(surface_id surface, Framebuffer* pixels) const;
+	virtual bool IsSurfaceVisible(surface_id surface) const;
+	// The style the surface was given last; false if there is no such surface.
+	bool GetSurfaceStyle(surface_id surface, SurfaceStyle* style) const;
 
 	// Parses LUMO_SCREEN_SIZE; the default when unset or malformed.
 	static BRect ScreenFrameFromEnvironment(const char* value);
@@ -47,6 +55,7 @@ private:
 	struct Surface
 	{
 		BRect frame;
+		SurfaceStyle style;
 		bool visible;
 		InputSink* sink;
 		Framebuffer pixels;
@@ -58,9 +67,9 @@ private:
 	surface_id fNextId;
 	surface_id fPointerSurface;
 	BRect fScreenFrame;
+	std::mutex fClipboardLock;
+	std::string fClipboard;
+	bool fHasClipboard;
 };
-
-// The headless display if it is the one in use, else NULL.
-HeadlessDisplay* GetHeadlessDisplay();
 
 } // namespace BPrivate

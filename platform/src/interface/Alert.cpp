@@ -7,7 +7,7 @@
 #include <TextView.h>
 
 #include "AlertPrivate.h"
-#include "display/HeadlessDisplay.h"
+#include "display/Display.h"
 
 #include <algorithm>
 #include <atomic>
@@ -122,7 +122,7 @@ bool AlertsAnsweredByTests()
 
 alert_answer_mode AlertAnswerMode()
 {
-	if (sAnsweredByTests || GetHeadlessDisplay() == NULL)
+	if (sAnsweredByTests || GetDisplay()->ShowsWindows())
 		return kAlertInWindow;
 	if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
 		return kAlertInTerminal;

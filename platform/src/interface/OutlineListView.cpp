@@ -27,6 +27,12 @@ BOutlineListView::BOutlineListView(BRect frame, const char* name, list_view_type
 
 BOutlineListView::BOutlineListView(BMessage* archive) : BListView(archive), fFullList(new BList)
 {
+	// The shown rows follow from the full list; rows that a damaged archive
+	// holds as well would belong to nobody.
+	for (int32 i = BListView::CountItems() - 1; i >= 0; i--)
+		delete BListView::ItemAt(i);
+	BListView::MakeEmpty();
+
 	BMessage itemArchive;
 	for (int32 i = 0; archive->FindMessage("_l_full_items", i, &itemArchive) == B_OK; i++) {
 		BArchivable* object = instantiate_object(&itemArchive);

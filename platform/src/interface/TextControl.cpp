@@ -99,6 +99,8 @@ private:
 
 } // namespace BPrivate
 
+B_REGISTER_ARCHIVABLE(BTextControl);
+
 BTextControl::BTextControl(BRect frame, const char* name, const char* label,
                            const char* initialText, BMessage* message, uint32 resizingMode,
                            uint32 flags)
@@ -114,6 +116,67 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 	AddChild(fText);
 	_UpdateFieldColors();
 	_LayoutTextView();
+}
+
+BTextControl::BTextControl(BMessage* archive)
+    : BControl(archive), fText(NULL), fModificationMessage(NULL), fLabelAlignment(B_ALIGN_LEFT),
+      fDivider(0), fDividerSet(false)
+{
+	const char* text = archive->GetString("_text", "");
+	bool navigable = archive->GetBool("_navigable", true);
+	fText = new BPrivate::TextInput(this, BRect(0, 0, 9, 9), text,
+	                                B_WILL_DRAW | B_FRAME_EVENTS |
+	                                    (navigable ? uint32(B_NAVIGABLE) : 0u));
+	AddChild(fText);
+	float divider;
+	if (archive->FindFloat("_divide", &divider) == B_OK && divider >= 0) {
+		fDivider = divider;
+		fDividerSet = true;
+	} else if (Label() != NULL) {
+		fDivider = ceilf(StringWidth(Label())) + kLabelGap;
+	}
+	int32 labelAlignment;
+	int32 textAlignment;
+	if (archive->FindInt32("_a_label", &labelAlignment) == B_OK &&
+	    archive->FindInt32("_a_text", &textAlignment) == B_OK && labelAlignment >= B_ALIGN_LEFT &&
+	    labelAlignment <= B_ALIGN_CENTER && textAlignment >= B_ALIGN_LEFT &&
+	    textAlignment <= B_ALIGN_CENTER) {
+		fLabelAlignment = alignment(labelAlignment);
+		fText->SetAlignment(alignment(textAlignment));
+	}
+	BMessage modification;
+	if (archive->FindMessage("_mod_msg", &modification) == B_OK)
+		fModificationMessage = new BMessage(modification);
+	if (!IsEnabled()) {
+		fText->MakeEditable(false);
+		fText->MakeSelectable(false);
+		fText->SetFlags(fText->Flags() & ~uint32(B_NAVIGABLE));
+	}
+	_UpdateFieldColors();
+	_LayoutTextView();
+}
+
+BArchivable* BTextControl::Instantiate(BMessage* archive)
+{
+	if (!validate_instantiation(archive, "BTextControl"))
+		return NULL;
+	return new BTextControl(archive);
+}
+
+status_t BTextControl::Archive(BMessage* archive, bool) const
+{
+	status_t status = BControl::Archive(archive, false);
+	if (status != B_OK)
+		return status;
+	archive->AddString("_text", Text());
+	archive->AddBool("_navigable", (fText->Flags() & B_NAVIGABLE) != 0);
+	if (fDividerSet)
+		archive->AddFloat("_divide", fDivider);
+	archive->AddInt32("_a_label", int32(fLabelAlignment));
+	archive->AddInt32("_a_text", int32(fText->Alignment()));
+	if (fModificationMessage != NULL)
+		archive->AddMessage("_mod_msg", fModificationMessage);
+	return B_OK;
 }
 
 BTextControl::~BTextControl()

@@ -4,16 +4,14 @@
 #include <ScrollBar.h>
 #include <Window.h>
 
+#include "display/Display.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 
 namespace {
-
-// The process's clipboard for Cut, Copy and Paste.
-std::mutex sClipboardLock;
-std::string sClipboard;
 
 bool isContinuation(char byte)
 {
@@ -522,8 +520,8 @@ void BTextView::Copy(BClipboard*)
 	GetSelection(&start, &end);
 	if (start == end)
 		return;
-	std::lock_guard<std::mutex> guard(sClipboardLock);
-	sClipboard.assign(fText, size_t(start), size_t(end - start));
+	// The display's clipboard: shared with other programs on a real screen.
+	BPrivate::GetDisplay()->SetClipboardText(fText.substr(size_t(start), size_t(end - start)));
 }
 
 void BTextView::Cut(BClipboard* clipboard)
@@ -539,11 +537,7 @@ void BTextView::Cut(BClipboard* clipboard)
 void BTextView::Paste(BClipboard*)
 {
 	std::string text;
-	{
-		std::lock_guard<std::mutex> guard(sClipboardLock);
-		text = sClipboard;
-	}
-	if (!text.empty())
+	if (BPrivate::GetDisplay()->ClipboardText(&text) && !text.empty())
 		_UserInsert(text.data(), int32(text.size()));
 }
 

@@ -16,6 +16,10 @@
 #include <cmath>
 #include <cstring>
 
+// Beyond any screen or scrolled content; sums of a few billion such
+// coordinates stay finite.
+static const float kMaxArchivedCoordinate = 1e9f;
+
 B_REGISTER_ARCHIVABLE(BView);
 
 namespace BPrivate {
@@ -117,6 +121,15 @@ const std::vector<BView*>& ChildIndex::ChildrenIn(const BView* parent, BRect rec
 	int32 left, top, right, bottom;
 	if (!_CellRange(rect, &left, &top, &right, &bottom))
 		return fResult;
+	if (int64(right - left + 1) * (bottom - top + 1) * 2 >= int64(fColumns) * fRows) {
+		// Most of the grid, as in a full redraw: one pass in child order
+		// beats gathering from cells and sorting.
+		for (BView* child : fChildren) {
+			if (child->fFrame.Intersects(rect))
+				fResult.push_back(child);
+		}
+		return fResult;
+	}
 	if (++fStamp == 0) {
 		std::fill(fSeen.begin(), fSeen.end(), 0);
 		fStamp = 1;
@@ -221,6 +234,18 @@ BView::BView(BMessage* archive) : BHandler(archive)
 	BRect frame;
 	if (archive->FindRect("_frame", &frame) != B_OK)
 		frame = BRect(0, 0, -1, -1);
+	// An archive may come from a file: a frame with a coordinate that is no
+	// number (or so large that sums of them would overflow to one) is taken
+	// as empty, one upside down as empty at its corner.
+	const float coordinates[] = {frame.left, frame.top, frame.right, frame.bottom};
+	for (float coordinate : coordinates) {
+		if (!(std::fabs(coordinate) <= kMaxArchivedCoordinate))
+			frame = BRect(0, 0, -1, -1);
+	}
+	if (frame.right < frame.left - 1)
+		frame.right = frame.left - 1;
+	if (frame.bottom < frame.top - 1)
+		frame.bottom = frame.top - 1;
 	int32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 	int32 flags = 0;
 	archive->FindInt32("_resize_mode", &resizingMode);

@@ -156,8 +156,8 @@ WindowData::WindowData(BWindow* window)
       fMinimized(false), fQuitting(false), fFocus(NULL), fHover(NULL), fMouseDownView(NULL),
       fDefaultButton(NULL), fDefaultButtonHandle(NULL), fKeyMenuBar(NULL), fLastButtons(0),
       fLastModifiers(0), fUpdatePending(false), fUpdatesDisabled(0), fInUpdate(false),
-      fPainterView(NULL), fUpdatingView(NULL), fSurface(0), fPulseRate(kDefaultPulseRate),
-      fWantsPulse(false), fPulsePending(false), fPulseStop(false)
+      fPainterView(NULL), fUpdatingView(NULL), fSurface(0), fTransientFor(0), fSystemFrame(false),
+      fPulseRate(kDefaultPulseRate), fWantsPulse(false), fPulsePending(false), fPulseStop(false)
 {
 }
 
@@ -171,10 +171,10 @@ WindowData::~WindowData()
 		delete message;
 }
 
-void WindowData::DeliverInput(const InputEvent& event)
+status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 {
 	if (fQuitting)
-		return;
+		return B_OK;
 	BMessage message;
 	switch (event.kind) {
 	case InputEvent::kMouseDown:
@@ -193,10 +193,32 @@ void WindowData::DeliverInput(const InputEvent& event)
 	case InputEvent::kKeyUp:
 		message.what = B_KEY_UP;
 		break;
+	case InputEvent::kWheel:
+		message.what = B_MOUSE_WHEEL_CHANGED;
+		break;
+	case InputEvent::kActivated:
+	case InputEvent::kDeactivated:
+		// Only the process's record changes: the window system already
+		// knows, so nothing goes back to the display.
+		SetActiveWindow(fWindow, event.kind == InputEvent::kActivated);
+		return B_OK;
+	case InputEvent::kCloseRequested:
+		if ((fFlags & B_NOT_CLOSABLE) != 0)
+			return B_OK;
+		message.what = B_QUIT_REQUESTED;
+		break;
+	case InputEvent::kFrameChanged:
+		message.what = kSystemFrameMessage;
+		message.AddRect("frame", event.frame);
+		break;
 	}
-	message.AddInt64("when", event.when);
-	message.AddInt32("modifiers", int32(event.modifiers));
-	if (IsPointerEvent(message.what)) {
+	if (message.what == B_MOUSE_WHEEL_CHANGED) {
+		message.AddInt64("when", event.when);
+		message.AddFloat("be:wheel_delta_x", event.deltaX);
+		message.AddFloat("be:wheel_delta_y", event.deltaY);
+	} else if (IsPointerEvent(message.what)) {
+		message.AddInt64("when", event.when);
+		message.AddInt32("modifiers", int32(event.modifiers));
 		message.AddPoint("where", event.where);
 		message.AddInt32("buttons", int32(event.buttons));
 		// The release carries the click count of its press too: controls
@@ -205,7 +227,9 @@ void WindowData::DeliverInput(const InputEvent& event)
 			message.AddInt32("clicks", event.clicks > 0 ? event.clicks : 1);
 		if (event.kind == InputEvent::kMouseExited)
 			message.AddBool(kPointerLeftField, true);
-	} else {
+	} else if (IsKeyEvent(message.what)) {
+		message.AddInt64("when", event.when);
+		message.AddInt32("modifiers", int32(event.modifiers));
 		char bytes[sizeof(event.bytes) + 1];
 		memcpy(bytes, event.bytes, sizeof(event.bytes));
 		bytes[sizeof(event.bytes)] = '\0';
@@ -215,29 +239,82 @@ void WindowData::DeliverInput(const InputEvent& event)
 		message.AddInt32("key", event.key);
 		message.AddInt32("raw_char", event.rawChar);
 	}
+	// Pointer and key events wait beside the queue (see fInput); what goes
+	// into the queue is a token that lets the oldest one in.
+	const bool gated = IsPointerEvent(message.what) || IsKeyEvent(message.what);
+	BMessage* stored = NULL;
+	BMessage* send = &message;
 	BMessage token(kInputToken);
-	{
+	if (gated) {
 		std::lock_guard<std::mutex> lock(fInputLock);
-		fInput.push_back(new BMessage(message));
-		// One token in the queue lets one event in.
+		stored = new BMessage(message);
+		fInput.push_back(stored);
+		// While the window handles an event, ReleaseInput() lets the next in.
+		if (fInputDispatching)
+			return B_OK;
 		if (fInputTokens > 0) {
-			// Unless someone took it out of the queue (an application may
-			// empty its window's queue). From here that cannot be told for
-			// sure, since the window may be about to handle it: the window
-			// looks itself.
-			if (fInputDispatching || fWindow->MessageQueue()->FindMessage(kInputToken) != NULL)
-				return;
+			if (fWindow->MessageQueue()->FindMessage(kInputToken) != NULL)
+				return B_OK;
+			// Someone took the token out of the queue (an application may
+			// empty its window's queue), or the window is about to take
+			// it: only the window can tell, so it is asked.
 			token.what = kInputCheck;
+			stored = NULL;
 		} else {
 			fInputTokens = 1;
 		}
+		send = &token;
 	}
-	// Addressed to the window itself, which routes it when it arrives.
-	while (!fQuitting) {
-		status_t status = fSelf.SendMessage(&token, (BHandler*)NULL, kPostSlice);
+	// Addressed to the window itself, which routes it when it arrives. Waited
+	// for in slices, so that a window that starts quitting meanwhile lets the
+	// poster go.
+	bigtime_t deadline = timeout == B_INFINITE_TIMEOUT
+	                         ? B_INFINITE_TIMEOUT
+	                         : system_time() + std::max(timeout, bigtime_t(0));
+	for (;;) {
+		if (fQuitting)
+			return B_OK;
+		bigtime_t slice = kPostSlice;
+		if (deadline != B_INFINITE_TIMEOUT)
+			slice = std::min(slice, std::max(bigtime_t(0), deadline - system_time()));
+		status_t status = fSelf.SendMessage(send, (BHandler*)NULL, slice);
 		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
-			break;
+			return status;
+		if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline) {
+			// Not let in: the event goes back to the display for its next
+			// try. A check that could not be posted leaves the event waiting.
+			if (stored != NULL) {
+				std::lock_guard<std::mutex> lock(fInputLock);
+				auto it = std::find(fInput.begin(), fInput.end(), stored);
+				if (it != fInput.end()) {
+					fInput.erase(it);
+					delete stored;
+				}
+				fInputTokens = 0;
+				return B_WOULD_BLOCK;
+			}
+			return gated ? B_OK : B_WOULD_BLOCK;
+		}
 	}
+}
+
+SurfaceStyle WindowData::Style() const
+{
+	SurfaceStyle style;
+	style.look = fLook;
+	style.feel = fFeel;
+	style.flags = fFlags;
+	style.minWidth = fMinWidth;
+	style.maxWidth = fMaxWidth;
+	style.minHeight = fMinHeight;
+	style.maxHeight = fMaxHeight;
+	style.transientFor = fTransientFor;
+	return style;
+}
+
+void WindowData::StyleChanged()
+{
+	GetDisplay()->SetSurfaceStyle(fSurface, Style());
 }
 
 void WindowData::Post(BMessage* message)
@@ -321,7 +398,12 @@ void WindowData::Invalidate(BRect rect)
 	rect = rect & fFramebuffer.Bounds();
 	if (!rect.IsValid())
 		return;
-	fDirty.Include(rect);
+	if (!fDirtyCover.IsValid() || !fDirtyCover.Contains(rect)) {
+		fDirty.Include(rect);
+		if (!fDirtyCover.IsValid() ||
+		    rect.Width() * rect.Height() > fDirtyCover.Width() * fDirtyCover.Height())
+			fDirtyCover = rect;
+	}
 	ScheduleUpdate();
 }
 
@@ -352,6 +434,7 @@ void WindowData::FramebufferResized()
 	fPainterView = NULL;
 	BRegion bounds(fFramebuffer.Bounds());
 	fDirty.IntersectWith(&bounds);
+	fDirtyCover = BRect();
 	Invalidate(fFramebuffer.Bounds());
 }
 
@@ -362,6 +445,7 @@ void WindowData::Update()
 		return;
 	BRegion dirty(fDirty);
 	fDirty.MakeEmpty();
+	fDirtyCover = BRect();
 	BRect present = fUnpresented;
 	fUnpresented = BRect();
 
@@ -515,6 +599,11 @@ BHandler* WindowData::Route(BMessage* message, BHandler* target, bool usedPrefer
 	const uint32 what = message->what;
 	if (what == kUpdateMessage)
 		return fQuitting ? NULL : target;
+	if (what == B_MOUSE_WHEEL_CHANGED && (target == fWindow || usedPreferred)) {
+		// To the view under the pointer, as a person scrolling expects.
+		BView* view = fQuitting ? NULL : ViewAt(fLastWhere);
+		return view != NULL && view != fTopView ? view : target;
+	}
 	if (!IsPointerEvent(what) && !IsKeyEvent(what))
 		return target;
 	if (fQuitting)
@@ -1023,7 +1112,7 @@ void BWindow::_InitData(BRect frame, const char* title, window_look look, window
 	AddShortcut('v', 0, new BMessage(B_PASTE));
 	AddShortcut('a', 0, new BMessage(B_SELECT_ALL));
 
-	fData->fSurface = GetDisplay()->CreateSurface(fData->fFrame, title, fData);
+	fData->fSurface = GetDisplay()->CreateSurface(fData->fFrame, title, fData->Style(), fData);
 	WindowData::AddWindow(this);
 	BPrivate::LooperRegistry::Default().SetWindow(this, this);
 	fData->Invalidate(Bounds());
@@ -1180,6 +1269,17 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 				data->HandleActivation(message->GetBool("active", true));
 		} else
 			BLooper::DispatchMessage(message, handler);
+		break;
+
+	case BPrivate::kSystemFrameMessage:
+		if (handler == this && !data->fQuitting) {
+			BRect frame;
+			message->FindRect("frame", &frame);
+			data->fSystemFrame = true;
+			MoveTo(frame.LeftTop());
+			ResizeTo(frame.Width(), frame.Height());
+			data->fSystemFrame = false;
+		}
 		break;
 
 	case B_PULSE:
@@ -1351,6 +1451,16 @@ void BWindow::Show()
 {
 	WindowData* data = fData;
 	if (data->fShowLevel > 0 && --data->fShowLevel == 0) {
+		if (IsModal()) {
+			// A dialog belongs to the window that was active when it came up.
+			BWindow* owner = WindowData::ActiveWindow();
+			BPrivate::surface_id transientFor =
+			    owner != NULL && owner != this ? WindowData::SurfaceOf(owner) : 0;
+			if (transientFor != data->fTransientFor) {
+				data->fTransientFor = transientFor;
+				data->StyleChanged();
+			}
+		}
 		GetDisplay()->SetSurfaceVisible(data->fSurface, true);
 		data->Invalidate(Bounds());
 		if ((data->fFlags & B_AVOID_FOCUS) == 0)
@@ -1384,6 +1494,8 @@ void BWindow::Activate(bool active)
 	if (active && ((fData->fFlags & B_AVOID_FOCUS) != 0 || IsHidden()))
 		return;
 	WindowData::SetActiveWindow(this, active);
+	if (active)
+		GetDisplay()->ActivateSurface(fData->fSurface);
 }
 
 bool BWindow::IsActive() const
@@ -1426,7 +1538,8 @@ void BWindow::MoveTo(BPoint where)
 	if (where == data->fFrame.LeftTop())
 		return;
 	data->fFrame.OffsetTo(where);
-	GetDisplay()->SetSurfaceFrame(data->fSurface, data->fFrame);
+	if (!data->fSystemFrame)
+		GetDisplay()->SetSurfaceFrame(data->fSurface, data->fFrame);
 	FrameMoved(where);
 }
 
@@ -1452,7 +1565,8 @@ void BWindow::ResizeTo(float width, float height)
 	data->fFrame.right = data->fFrame.left + width;
 	data->fFrame.bottom = data->fFrame.top + height;
 	data->FramebufferResized();
-	GetDisplay()->SetSurfaceFrame(data->fSurface, data->fFrame);
+	if (!data->fSystemFrame)
+		GetDisplay()->SetSurfaceFrame(data->fSurface, data->fFrame);
 	data->fTopView->ResizeTo(width, height);
 	FrameResized(width, height);
 }
@@ -1477,6 +1591,7 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
 	data->fMaxWidth = std::max(data->fMinWidth, maxWidth);
 	data->fMinHeight = std::max(0.0f, minHeight);
 	data->fMaxHeight = std::max(data->fMinHeight, maxHeight);
+	data->StyleChanged();
 	ResizeTo(data->fFrame.Width(), data->fFrame.Height());
 }
 
@@ -1569,6 +1684,7 @@ status_t BWindow::SetType(window_type type)
 	fData->fLook = look;
 	fData->fFeel = feel;
 	fData->fType = type;
+	fData->StyleChanged();
 	return B_OK;
 }
 
@@ -1581,6 +1697,7 @@ status_t BWindow::SetLook(window_look look)
 {
 	fData->fLook = look;
 	fData->fType = TypeOf(look, fData->fFeel);
+	fData->StyleChanged();
 	return B_OK;
 }
 
@@ -1593,6 +1710,7 @@ status_t BWindow::SetFeel(window_feel feel)
 {
 	fData->fFeel = feel;
 	fData->fType = TypeOf(fData->fLook, feel);
+	fData->StyleChanged();
 	return B_OK;
 }
 
@@ -1604,6 +1722,7 @@ uint32 BWindow::Flags() const
 status_t BWindow::SetFlags(uint32 flags)
 {
 	fData->fFlags = flags;
+	fData->StyleChanged();
 	return B_OK;
 }
 

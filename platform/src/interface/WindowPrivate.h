@@ -31,6 +31,9 @@ const char* const kPointerLeftField = "be:pointer_left";
 const uint32 kInputToken = '_INP';
 // Asks the window whether its token went missing.
 const uint32 kInputCheck = '_INC';
+// The window system moved or resized the window ("frame" in screen
+// coordinates).
+const uint32 kSystemFrameMessage = '_SFR';
 
 // Says once on stderr that windows go to no screen, unless that was asked
 // for (LUMO_DISPLAY=headless) or tests drive them. In Application.cpp.
@@ -45,7 +48,11 @@ public:
 	static WindowData* Of(const BWindow* window) { return window->fData; }
 
 	// Called by the display, from any thread: posts the event to the window.
-	virtual void DeliverInput(const InputEvent& event);
+	virtual status_t DeliverInput(const InputEvent& event, bigtime_t timeout);
+	// The window's kind as the display sees it; StyleChanged() tells it.
+	SurfaceStyle Style() const;
+	void StyleChanged();
+	static surface_id SurfaceOf(const BWindow* window) { return window->fData->fSurface; }
 
 	// Drawing. Rectangles are in window coordinates.
 	void Invalidate(BRect rect);
@@ -146,6 +153,10 @@ public:
 	Framebuffer fFramebuffer;
 	Painter fPainter;
 	BRegion fDirty;
+	// The largest rectangle included in fDirty since it last shrank: a
+	// rectangle inside it needs no region arithmetic (a box that invalidates
+	// what its children's moves cover saves it for each child).
+	BRect fDirtyCover;
 	BRect fUnpresented;
 	bool fUpdatePending;
 	int32 fUpdatesDisabled;
@@ -156,6 +167,9 @@ public:
 	BRegion fScratch;
 
 	surface_id fSurface;
+	surface_id fTransientFor;
+	// Set while a frame the window system chose is applied: it needs no echo.
+	bool fSystemFrame;
 	BMessenger fSelf;
 	std::mutex fDeferredLock;
 	std::vector<BMessage*> fDeferred;

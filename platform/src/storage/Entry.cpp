@@ -67,26 +67,19 @@ status_t ResolveEntryPath(const char* path, bool traverse, std::string* resolved
 	}
 }
 
-status_t RenameNoReplace(const char* from, const char* to)
+// Claims the target with an empty node of the same kind, which only we can
+// have made, and renames over it. A crash in between leaves that empty node
+// under the new name, so it is the last resort.
+status_t ClaimAndRename(const char* from, const char* to, bool directory)
 {
-	if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-		return B_OK;
-	if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-		return ErrnoStatus();
-
-	// The file system cannot refuse to replace by itself. Claim the target
-	// with an empty node of the same kind, which only we can have made, and
-	// rename over it.
-	struct stat st;
-	if (lstat(from, &st) != 0)
-		return ErrnoStatus();
-	bool directory = S_ISDIR(st.st_mode);
 	int claimed =
 	    directory ? mkdir(to, 0700) : open(to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
 	if (claimed < 0)
 		return ErrnoStatus();
 	if (!directory)
 		close(claimed);
+	if (gBetweenRenameStepsHook != NULL)
+		gBetweenRenameStepsHook();
 	if (rename(from, to) == 0)
 		return B_OK;
 	status_t status = ErrnoStatus();
@@ -95,6 +88,39 @@ status_t RenameNoReplace(const char* from, const char* to)
 	else
 		unlink(to);
 	return status;
+}
+
+status_t RenameNoReplace(const char* from, const char* to)
+{
+	if (!gNoReplaceFlagUnavailable) {
+		if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+			return B_OK;
+		if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+			return ErrnoStatus();
+	}
+
+	// The file system cannot refuse to replace by itself.
+	struct stat st;
+	if (lstat(from, &st) != 0)
+		return ErrnoStatus();
+	if (S_ISDIR(st.st_mode))
+		return ClaimAndRename(from, to, true);
+	// A second name for the file, which link() never puts over another, then
+	// the old name goes: a crash in between leaves the file under both names,
+	// whole under each.
+	if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) == 0) {
+		if (gBetweenRenameStepsHook != NULL)
+			gBetweenRenameStepsHook();
+		if (unlink(from) == 0)
+			return B_OK;
+		status_t status = ErrnoStatus();
+		unlink(to);
+		return status;
+	}
+	if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+		return ErrnoStatus();
+	// Nor can it keep two names for a file.
+	return ClaimAndRename(from, to, false);
 }
 
 const char* LeafOf(const char* path)

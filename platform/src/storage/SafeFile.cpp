@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -66,6 +67,34 @@ void SyncFolder(const std::string& folder)
 	close(fd);
 }
 
+const char kTemporarySuffix[] = ".XXXXXX";
+const int kTemporaryAttempts = 8;
+
+// Temporary files of saves whose process died (a crash, a kill) would pile
+// up beside the target. A save holds a lock on its temporary file from
+// creation to rename, so one that can be locked belongs to nobody.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& leaf)
+{
+	DIR* dir = opendir(folder.c_str());
+	if (dir == NULL)
+		return;
+	const std::string prefix = "." + leaf + ".";
+	const size_t length = prefix.size() + sizeof(kTemporarySuffix) - 2;
+	while (struct dirent* entry = readdir(dir)) {
+		const char* name = entry->d_name;
+		if (strlen(name) != length || strncmp(name, prefix.c_str(), prefix.size()) != 0)
+			continue;
+		int fd = openat(dirfd(dir), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+		if (fd < 0)
+			continue;
+		struct stat st;
+		if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+			unlinkat(dirfd(dir), name, 0);
+		close(fd);
+	}
+	closedir(dir);
+}
+
 size_t ClampedSize(size_t size)
 {
 	return size > size_t(SSIZE_MAX) ? size_t(SSIZE_MAX) : size;
@@ -88,15 +117,30 @@ BSafeFile::BSafeFile(const char* path)
 
 	// A hidden name in the same folder, so the rename never crosses file
 	// systems; mkostemp creates it exclusively and never follows a link.
-	std::string pattern = FolderOf(target) + "/." + LeafOf(target) + ".XXXXXX";
+	std::string pattern = FolderOf(target) + "/." + LeafOf(target) + kTemporarySuffix;
 	fStatus = CheckPathLimits(pattern);
 	if (fStatus != B_OK)
 		return;
-	std::vector<char> name(pattern.begin(), pattern.end());
-	name.push_back('\0');
-	fFd = mkostemp(name.data(), O_CLOEXEC);
+	RemoveStaleTemporaries(FolderOf(target), LeafOf(target));
+	std::vector<char> name;
+	for (int attempt = 0; fFd < 0 && attempt < kTemporaryAttempts; attempt++) {
+		name.assign(pattern.begin(), pattern.end());
+		name.push_back('\0');
+		int fd = mkostemp(name.data(), O_CLOEXEC);
+		if (fd < 0) {
+			fStatus = ErrnoStatus();
+			return;
+		}
+		// Another save's clean-up may have taken the new file for a stale
+		// one before it was locked: then it is gone, and we try again.
+		struct stat st;
+		if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0)
+			fFd = fd;
+		else
+			close(fd);
+	}
 	if (fFd < 0) {
-		fStatus = ErrnoStatus();
+		fStatus = B_BUSY;
 		return;
 	}
 	fTemporaryPath = strdup(name.data());
@@ -217,15 +261,18 @@ status_t BSafeFile::Commit()
 	status_t status = fStatus;
 	if (status == B_OK && fsync(fFd) != 0)
 		status = ErrnoStatus();
-	if (close(fFd) != 0 && status == B_OK)
-		status = ErrnoStatus();
-	fFd = -1;
 
-	// 2. Swap the names in one step; the old content stays until then.
+	// 2. Swap the names in one step; the old content stays until then. The
+	// temporary file stays locked until it is renamed, so no other save
+	// takes it for a leftover.
 	if (status == B_OK && rename(fTemporaryPath, fPath) != 0)
 		status = ErrnoStatus();
-	if (status != B_OK) {
+	if (status != B_OK)
 		unlink(fTemporaryPath);
+	// fsync has reported any write error already.
+	close(fFd);
+	fFd = -1;
+	if (status != B_OK) {
 		fStatus = status;
 		return status;
 	}
@@ -240,9 +287,9 @@ void BSafeFile::Abandon()
 {
 	if (fFd < 0)
 		return;
+	unlink(fTemporaryPath);
 	close(fFd);
 	fFd = -1;
-	unlink(fTemporaryPath);
 	if (fStatus == B_OK)
 		fStatus = B_NO_INIT;
 }

@@ -9,6 +9,9 @@
 namespace BPrivate {
 namespace storage {
 
+bool gNoReplaceFlagUnavailable = false;
+void (*gBetweenRenameStepsHook)() = NULL;
+
 status_t ErrnoStatus()
 {
 	return B_FROM_POSIX_ERROR(errno);

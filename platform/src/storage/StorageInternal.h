@@ -31,6 +31,12 @@ namespace storage {
 // The Be code for the current errno.
 status_t ErrnoStatus();
 
+// Test seams (platform/testing) for renames that must not replace: take the
+// way of file systems that cannot refuse by themselves, and a hook called
+// between its two steps, where a crash would land.
+extern bool gNoReplaceFlagUnavailable;
+extern void (*gBetweenRenameStepsHook)();
+
 // Vets a path given by a caller: B_BAD_VALUE for NULL, B_ENTRY_NOT_FOUND for
 // "", B_NAME_TOO_LONG past the name or path limits.
 status_t CheckPathArgument(const char* path);

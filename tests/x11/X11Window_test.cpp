@@ -1,0 +1,383 @@
+// Windows on a real X server: the pixels the server shows equal what the
+// window presented (through shared memory and without), Expose is answered
+// without redrawing, and the window's properties, close protocol, screen and
+// clipboard are what other programs see.
+
+#include <Alert.h>
+#include <Screen.h>
+#include <TextView.h>
+#include <View.h>
+#include <Window.h>
+
+#include "X11TestSupport.h"
+
+#include <atomic>
+
+using namespace platform::testing;
+
+namespace {
+
+// Stripes, a frame and text: many colours, antialiased edges.
+class PatternView : public BView
+{
+public:
+	explicit PatternView(BRect frame)
+	    : BView(frame, "pattern", B_FOLLOW_ALL, B_WILL_DRAW), fDraws(0),
+	      fPatch(make_color(40, 160, 90))
+	{
+		SetViewColor(make_color(230, 225, 210));
+	}
+
+	void Draw(BRect) override
+	{
+		fDraws++;
+		BRect bounds = Bounds();
+		for (int32 i = 0; i * 16 < bounds.Width(); i++) {
+			SetHighColor(make_color(uint8(i * 37), uint8(255 - i * 11), uint8(i * 5)));
+			FillRect(BRect(i * 16, 40, i * 16 + 7, bounds.bottom - 40));
+		}
+		SetHighColor(fPatch);
+		FillRect(BRect(10, 10, 59, 29));
+		SetHighColor(make_color(0, 0, 0));
+		StrokeRect(bounds);
+		DrawString("Pixels é", BPoint(80, 28));
+	}
+
+	void SetPatch(rgb_color color)
+	{
+		fPatch = color;
+		Invalidate(BRect(10, 10, 59, 29));
+	}
+
+	std::atomic<int32> fDraws;
+	rgb_color fPatch;
+};
+
+struct PresentCase
+{
+	const char* name;
+	bool shared;
+};
+
+class X11PresentTest : public X11TestFixture, public ::testing::WithParamInterface<PresentCase>
+{
+protected:
+	void SetUp() override
+	{
+		if (!GetParam().shared)
+			setenv("LUMO_X11_NO_SHM", "1", 1);
+		X11TestFixture::SetUp();
+	}
+
+	void TearDown() override
+	{
+		X11TestFixture::TearDown();
+		unsetenv("LUMO_X11_NO_SHM");
+	}
+
+	void ExpectServerShowsCapture(BWindow* window, const char* step)
+	{
+		Settle();
+		std::vector<uint32> captured = CapturedPixels(window);
+		std::vector<uint32> shown = ServerPixels(window);
+		ASSERT_EQ(shown.size(), captured.size()) << step;
+		size_t differing = 0;
+		for (size_t i = 0; i < shown.size(); i++)
+			differing += shown[i] != captured[i];
+		EXPECT_EQ(differing, 0u) << step << ": pixels that differ of " << shown.size();
+	}
+};
+
+TEST_P(X11PresentTest, ServerPixelsEqualTheCaptureAfterShowInvalidateAndResize)
+{
+	BWindow* window = new BWindow(BRect(100, 100, 419, 339), "Present", B_TITLED_WINDOW, 0);
+	PatternView* view = new PatternView(window->Bounds());
+	window->AddChild(view);
+	window->Show();
+	ExpectServerShowsCapture(window, "first show");
+	EXPECT_EQ(UsesSharedMemory(window), GetParam().shared);
+	// The picture is really there, not two blank images alike.
+	std::vector<uint32> shown = ServerPixels(window);
+	ASSERT_FALSE(shown.empty());
+	EXPECT_EQ(shown[size_t(20) * 320 + 30], 0x28a05au);
+
+	int32 draws = view->fDraws;
+	{
+		BAutolock lock(window);
+		view->SetPatch(make_color(200, 30, 60));
+	}
+	ExpectServerShowsCapture(window, "50x20 invalidate");
+	EXPECT_EQ(ServerPixels(window)[size_t(20) * 320 + 30], 0xc81e3cu);
+	EXPECT_GT(view->fDraws.load(), draws);
+
+	// Larger than a plain put's 256 KiB without BIG-REQUESTS, and of a
+	// fractional size, which the framebuffer rounds up.
+	{
+		BAutolock lock(window);
+		window->ResizeTo(699.5, 499.5);
+	}
+	ExpectServerShowsCapture(window, "after ResizeTo");
+	EXPECT_EQ(fClient.Geometry(NativeWindow(window)), BRect(100, 100, 800, 600));
+	CloseWindow(window);
+}
+
+TEST_P(X11PresentTest, ExposeIsAnsweredFromTheShownPixelsWithoutDrawing)
+{
+	BWindow* window = new BWindow(BRect(50, 60, 349, 259), "Expose", B_TITLED_WINDOW, 0);
+	PatternView* view = new PatternView(window->Bounds());
+	window->AddChild(view);
+	window->Show();
+	Settle();
+	int32 draws = view->fDraws;
+
+	// Another program's window over ours, then gone again.
+	xcb_connection_t* c = fClient.Connection();
+	xcb_window_t cover = xcb_generate_id(c);
+	uint32 values[] = {0x123456, 1};
+	xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, fClient.Root(), 80, 90, 200, 120, 0,
+	                  XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+	                  XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+	xcb_map_window(c, cover);
+	fClient.Sync();
+	// The screen, not the window: a covered part of a window has no pixels.
+	std::vector<uint32> covered = fClient.Pixels(fClient.Root(), 1, 1, 110, 120);
+	ASSERT_EQ(covered.size(), 1u);
+	EXPECT_EQ(covered[0], 0x123456u) << "the cover is over the window";
+	xcb_destroy_window(c, cover);
+	fClient.Sync();
+
+	ExpectServerShowsCapture(window, "after the cover went");
+	EXPECT_EQ(view->fDraws.load(), draws);
+	CloseWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, X11PresentTest,
+                         ::testing::Values(PresentCase{"SharedMemory", true},
+                                           PresentCase{"PlainPut", false}),
+                         [](const ::testing::TestParamInfo<PresentCase>& info) {
+	                         return std::string(info.param.name);
+                         });
+
+// #pragma mark - Properties
+
+class QuitRecordingWindow : public BWindow
+{
+public:
+	QuitRecordingWindow(const char* title, uint32 flags, std::atomic<int32>* asked)
+	    : BWindow(BRect(200, 200, 399, 299), title, B_TITLED_WINDOW, flags), fAsked(asked)
+	{
+	}
+
+	bool QuitRequested() override
+	{
+		(*fAsked)++;
+		return true;
+	}
+
+private:
+	std::atomic<int32>* fAsked;
+};
+
+class X11PropertiesTest : public X11TestFixture
+{
+protected:
+	void SendDelete(BWindow* window)
+	{
+		xcb_client_message_event_t message = {};
+		message.response_type = XCB_CLIENT_MESSAGE;
+		message.format = 32;
+		message.window = NativeWindow(window);
+		message.type = fClient.Atom("WM_PROTOCOLS");
+		message.data.data32[0] = fClient.Atom("WM_DELETE_WINDOW");
+		message.data.data32[1] = XCB_CURRENT_TIME;
+		xcb_send_event(fClient.Connection(), 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+		               reinterpret_cast<const char*>(&message));
+		fClient.Sync();
+	}
+};
+
+TEST_F(X11PropertiesTest, TitleHintsAndTypeAreSetForOtherPrograms)
+{
+	BWindow* window =
+	    new BWindow(BRect(10, 20, 209, 119), "Première", B_TITLED_WINDOW, B_NOT_RESIZABLE);
+	window->Show();
+	Settle();
+	xcb_window_t native = NativeWindow(window);
+	xcb_atom_t type = XCB_NONE;
+	EXPECT_EQ(fClient.Property(native, "_NET_WM_NAME", &type), "Première");
+	EXPECT_EQ(type, fClient.Atom("UTF8_STRING"));
+	EXPECT_EQ(fClient.Property(native, "WM_NAME"), "Premi\xe8re");
+	{
+		BAutolock lock(window);
+		window->SetTitle("Zweite Größe");
+	}
+	Settle();
+	EXPECT_EQ(fClient.Property(native, "_NET_WM_NAME"), "Zweite Größe");
+
+	std::vector<uint32> protocols = fClient.Property32(native, "WM_PROTOCOLS");
+	ASSERT_EQ(protocols.size(), 1u);
+	EXPECT_EQ(protocols[0], fClient.Atom("WM_DELETE_WINDOW"));
+	std::vector<uint32> kinds = fClient.Property32(native, "_NET_WM_WINDOW_TYPE");
+	ASSERT_EQ(kinds.size(), 1u);
+	EXPECT_EQ(kinds[0], fClient.Atom("_NET_WM_WINDOW_TYPE_NORMAL"));
+	// A window that cannot be resized asks for its own size as minimum and
+	// maximum.
+	std::vector<uint32> hints = fClient.Property32(native, "WM_NORMAL_HINTS");
+	ASSERT_EQ(hints.size(), 18u);
+	EXPECT_EQ(hints[5], 200u);
+	EXPECT_EQ(hints[6], 100u);
+	EXPECT_EQ(hints[7], 200u);
+	EXPECT_EQ(hints[8], 100u);
+	EXPECT_EQ(fClient.Geometry(native), BRect(10, 20, 209, 119));
+	EXPECT_FALSE(fClient.OverrideRedirect(native));
+	EXPECT_EQ(BScreen().Frame(), BRect(0, 0, 1279, 799));
+	CloseWindow(window);
+}
+
+TEST_F(X11PropertiesTest, AlertsAreModalDialogsOfTheActiveWindow)
+{
+	BWindow* window = new BWindow(BRect(10, 20, 409, 319), "Owner", B_TITLED_WINDOW, 0);
+	window->Show();
+	Settle();
+	ASSERT_TRUE(window->IsActive());
+	BAlert* alert = new BAlert("Question", "Really?", "No", "Yes");
+	ASSERT_EQ(alert->Go(static_cast<BInvoker*>(NULL)), B_OK);
+	Settle();
+	xcb_window_t native = NativeWindow(alert);
+	ASSERT_NE(native, 0u);
+	EXPECT_TRUE(fClient.IsMapped(native));
+	std::vector<uint32> owner = fClient.Property32(native, "WM_TRANSIENT_FOR");
+	ASSERT_EQ(owner.size(), 1u);
+	EXPECT_EQ(owner[0], NativeWindow(window));
+	std::vector<uint32> kinds = fClient.Property32(native, "_NET_WM_WINDOW_TYPE");
+	ASSERT_EQ(kinds.size(), 1u);
+	EXPECT_EQ(kinds[0], fClient.Atom("_NET_WM_WINDOW_TYPE_DIALOG"));
+	std::vector<uint32> state = fClient.Property32(native, "_NET_WM_STATE");
+	ASSERT_EQ(state.size(), 1u);
+	EXPECT_EQ(state[0], fClient.Atom("_NET_WM_STATE_MODAL"));
+	ASSERT_EQ(PressAlertButton(alert, 0), B_OK);
+	WaitForIdle();
+	CloseWindow(window);
+}
+
+TEST_F(X11PropertiesTest, CloseFromTheWindowManagerQuitsOnlyClosableWindows)
+{
+	std::atomic<int32> closableAsked(0), fixedAsked(0);
+	BWindow* closable = new QuitRecordingWindow("Closable", 0, &closableAsked);
+	BWindow* fixed = new QuitRecordingWindow("Fixed", B_NOT_CLOSABLE, &fixedAsked);
+	closable->Show();
+	fixed->Show();
+	Settle();
+	SendDelete(fixed);
+	SendDelete(closable);
+	Settle();
+	EXPECT_EQ(closableAsked.load(), 1);
+	EXPECT_EQ(fixedAsked.load(), 0);
+	EXPECT_EQ(FindWindow("Closable"), nullptr);
+	EXPECT_EQ(FindWindow("Fixed"), fixed);
+	CloseWindow(fixed);
+}
+
+// #pragma mark - Clipboard
+
+class X11ClipboardTest : public X11TestFixture
+{
+protected:
+	void SetUp() override
+	{
+		X11TestFixture::SetUp();
+		fWindow = new BWindow(BRect(100, 100, 399, 199), "Clipboard", B_TITLED_WINDOW, 0);
+		fText = new BTextView(fWindow->Bounds(), "text", fWindow->Bounds().InsetByCopy(4, 4),
+		                      B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
+		fWindow->AddChild(fText);
+		fText->MakeFocus(true);
+		fWindow->Show();
+		Settle();
+	}
+
+	void TearDown() override
+	{
+		CloseWindow(fWindow);
+		X11TestFixture::TearDown();
+	}
+
+	// Asks the owner of CLIPBOARD for `target`, as another program pasting.
+	std::string Convert(const char* target, xcb_atom_t* type)
+	{
+		xcb_connection_t* c = fClient.Connection();
+		xcb_convert_selection(c, fClient.Window(), fClient.Atom("CLIPBOARD"), fClient.Atom(target),
+		                      fClient.Atom("RESULT"), XCB_CURRENT_TIME);
+		xcb_flush(c);
+		xcb_generic_event_t* event = fClient.WaitForEvent(XCB_SELECTION_NOTIFY);
+		if (event == NULL)
+			return "(no answer)";
+		xcb_atom_t property = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property;
+		free(event);
+		if (property == XCB_NONE)
+			return "(refused)";
+		return fClient.Property(fClient.Window(), "RESULT", type);
+	}
+
+	BWindow* fWindow;
+	BTextView* fText;
+};
+
+TEST_F(X11ClipboardTest, CopiedTextIsOfferedToOtherProgramsAsUtf8)
+{
+	{
+		BAutolock lock(fWindow);
+		fText->SetText("Grüße aus Lumo");
+		fText->Select(0, 7);
+	}
+	fWindow->PostMessage(B_COPY);
+	Settle();
+	xcb_atom_t type = XCB_NONE;
+	EXPECT_EQ(Convert("UTF8_STRING", &type), "Grüße");
+	EXPECT_EQ(type, fClient.Atom("UTF8_STRING"));
+	EXPECT_EQ(Convert("STRING", &type), "Gr\xfc\xdf"
+	                                    "e");
+	std::string targets = Convert("TARGETS", &type);
+	EXPECT_EQ(type, XCB_ATOM_ATOM);
+	std::vector<uint32> atoms(targets.size() / 4);
+	memcpy(atoms.data(), targets.data(), atoms.size() * 4);
+	EXPECT_NE(std::find(atoms.begin(), atoms.end(), fClient.Atom("UTF8_STRING")), atoms.end());
+	EXPECT_EQ(Convert("image/png", &type), "(refused)");
+}
+
+TEST_F(X11ClipboardTest, PasteTakesAnotherProgramsText)
+{
+	xcb_connection_t* c = fClient.Connection();
+	xcb_set_selection_owner(c, fClient.Window(), fClient.Atom("CLIPBOARD"), XCB_CURRENT_TIME);
+	fClient.Sync();
+	{
+		BAutolock lock(fWindow);
+		fText->SetText("");
+		fText->MakeFocus(true);
+	}
+	fWindow->PostMessage(B_PASTE);
+	// The window waits for the answer while this program gives it.
+	xcb_generic_event_t* event = fClient.WaitForEvent(XCB_SELECTION_REQUEST);
+	ASSERT_NE(event, nullptr);
+	xcb_selection_request_event_t request =
+	    *reinterpret_cast<xcb_selection_request_event_t*>(event);
+	free(event);
+	EXPECT_EQ(request.target, fClient.Atom("UTF8_STRING"));
+	const char text[] = "é und ü";
+	xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+	                    request.target, 8, sizeof(text) - 1, text);
+	xcb_selection_notify_event_t notify = {};
+	notify.response_type = XCB_SELECTION_NOTIFY;
+	notify.requestor = request.requestor;
+	notify.selection = request.selection;
+	notify.target = request.target;
+	notify.property = request.property;
+	notify.time = request.time;
+	xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+	               reinterpret_cast<const char*>(&notify));
+	fClient.Sync();
+	Settle();
+	BAutolock lock(fWindow);
+	EXPECT_STREQ(fText->Text(), "é und ü");
+}
+
+} // namespace
