@@ -72,3 +72,20 @@ separate_arguments(flags UNIX_COMMAND "${out}")
 run("building with pkg-config" ${CXX} -std=c++17 -Wall -Wextra -Werror
   ${CONSUMER_DIR}/main.cpp ${flags} -Wl,-rpath,${libdir} -o ${SCRATCH}/counter-pc)
 check_program("counter (pkg-config)" ${SCRATCH}/counter-pc)
+
+# 5. Every installed header compiles warning-free with the flags a user
+# gets, each one first in a file of its own (so it includes what it needs).
+run("pkg-config" ${PKG_CONFIG} --cflags lumo lumo-testing)
+separate_arguments(flags UNIX_COMMAND "${out}")
+file(GLOB headers ${prefix}/include/lumo/*.h ${prefix}/include/be/*/*.h)
+set(checks)
+foreach(header ${headers})
+  get_filename_component(name ${header} NAME_WE)
+  get_filename_component(folder ${header} DIRECTORY)
+  get_filename_component(folder ${folder} NAME)
+  set(source ${SCRATCH}/headers/${folder}_${name}.cpp)
+  file(WRITE ${source} "#include <${name}.h>\n")
+  list(APPEND checks ${source})
+endforeach()
+run("compiling every installed header" ${CXX} -std=c++17 -Wall -Wextra -Werror -fsyntax-only
+  ${flags} ${checks})
