@@ -13,6 +13,7 @@
 #include <Messenger.h>
 
 #include "AlertTesting.h"
+#include "DisplayTesting.h"
 #include "LumoTreeModel.h"
 #include "LumoTreeNode.h"
 #include "MessageInbox.h"
@@ -976,6 +977,9 @@ TEST_F(ServerTest, AFailedSaveShowsTheAlertAndKeepsTheOldFile)
 // the old file stays whole.
 TEST_F(ServerTest, AWriteThatFailsHalfWayKeepsTheOldFile)
 {
+	// The forked child can only answer its alert where no display shows it.
+	if (strcmp(platform::testing::DisplayName(), "headless") != 0)
+		GTEST_SKIP() << "needs the headless display";
 	const std::string path = At("tree");
 	BMessage archive = SampleArchive();
 	const std::string old = FlatBytes(archive);
