@@ -52,9 +52,9 @@ TEST(LooperWakeUpTest, WakesForAMessageAfterAnotherWasTakenBackBeforeItRan)
 		// away before that thread can look, so it finds nothing and sleeps
 		// again.
 		queue->Lock();
-		ASSERT_EQ(B_OK, looper->PostMessage(kCount));
-		BMessage* queued = queue->FindMessage(int32(0));
-		ASSERT_NE(nullptr, queued);
+		BMessage* queued = new BMessage(kCount);
+		queue->AddMessage(queued);
+		ASSERT_EQ(queued, queue->FindMessage(int32(0)));
 		queue->RemoveMessage(queued);
 		delete queued;
 		queue->Unlock();
