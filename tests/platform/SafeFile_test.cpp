@@ -15,6 +15,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+const bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+const bool kUnderThreadSanitizer = true;
+#else
+const bool kUnderThreadSanitizer = false;
+#endif
+#else
+const bool kUnderThreadSanitizer = false;
+#endif
+
 namespace {
 
 class SafeFileTest : public ScratchTest
@@ -150,7 +162,9 @@ TEST_F(SafeFileTest, KillsWhileSavingLeaveTheOldOrTheNewContent)
 	const std::string contents[2] = {std::string(48 * 1024, 'a'), std::string(20 * 1024, 'b')};
 	const std::string path = At("killed");
 	ASSERT_EQ(save_file_safely(path.c_str(), contents[0].data(), contents[0].size()), B_OK);
-	const int kKills = 300;
+	// Forking a ThreadSanitizer process is slow, and races are not what
+	// this looks for: fewer kills there.
+	const int kKills = kUnderThreadSanitizer ? 60 : 300;
 	uint32 seed = 7;
 	for (int kill = 0; kill < kKills; kill++) {
 		int ready[2];
