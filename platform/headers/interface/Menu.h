@@ -151,3 +151,6 @@ private:
 
 	BPrivate::MenuData* fData;
 };
+
+// Menus are filled with items; the classic header brought them along.
+#include <MenuItem.h>

@@ -1,0 +1,37 @@
+#pragma once
+
+// Every header of the interface kit.
+#include <Alert.h>
+#include <Box.h>
+#include <Button.h>
+#include <CheckBox.h>
+#include <ColorControl.h>
+#include <Control.h>
+#include <Font.h>
+#include <GraphicsDefs.h>
+#include <InterfaceDefs.h>
+#include <ListItem.h>
+#include <ListView.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <OptionControl.h>
+#include <OptionPopUp.h>
+#include <OutlineListView.h>
+#include <Point.h>
+#include <PopUpMenu.h>
+#include <RadioButton.h>
+#include <Rect.h>
+#include <Region.h>
+#include <Screen.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
+#include <SeparatorItem.h>
+#include <StringItem.h>
+#include <StringView.h>
+#include <TabView.h>
+#include <TextControl.h>
+#include <TextView.h>
+#include <View.h>
+#include <Window.h>
