@@ -1052,6 +1052,7 @@ void BWindow::_InitData(BRect frame, const char* title, window_look look, window
 	AddShortcut('c', 0, new BMessage(B_COPY));
 	AddShortcut('v', 0, new BMessage(B_PASTE));
 	AddShortcut('a', 0, new BMessage(B_SELECT_ALL));
+	AddShortcut('z', 0, new BMessage(B_UNDO));
 
 	fData->fSurface = GetDisplay()->CreateSurface(fData->fFrame, title, fData->Style(), fData);
 	WindowData::AddWindow(this);
@@ -1258,6 +1259,7 @@ void BWindow::MessageReceived(BMessage* message)
 	case B_COPY:
 	case B_PASTE:
 	case B_SELECT_ALL:
+	case B_UNDO:
 		// Edit menu items deliver to the window; the editing is the focus
 		// view's business.
 		if (BView* focus = CurrentFocus()) {
