@@ -2,6 +2,7 @@
 
 // Every header of the interface kit.
 #include <Alert.h>
+#include <Bitmap.h>
 #include <Box.h>
 #include <Button.h>
 #include <CheckBox.h>

@@ -6,6 +6,7 @@
 #include <InterfaceDefs.h>
 #include <Rect.h>
 
+class BBitmap;
 class BMessage;
 class BRegion;
 class BScrollView;
@@ -282,6 +283,20 @@ public:
 	                escapement_delta* delta = NULL);
 	void DrawChar(char c);
 	void DrawChar(char c, BPoint location);
+
+	// Draws the bitmap's source rectangle (its pixels; all of it when not
+	// given) scaled to the destination rectangle, or unscaled with its left
+	// top at the point (at the pen, which stays). B_OP_COPY copies,
+	// B_OP_OVER leaves transparent pixels out, B_OP_ALPHA blends by the
+	// bitmap's alpha. Drawing is immediate, so the Async forms are the same.
+	void DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect);
+	void DrawBitmap(const BBitmap* bitmap, BRect dstRect);
+	void DrawBitmap(const BBitmap* bitmap, BPoint where);
+	void DrawBitmap(const BBitmap* bitmap);
+	void DrawBitmapAsync(const BBitmap* bitmap, BRect srcRect, BRect dstRect);
+	void DrawBitmapAsync(const BBitmap* bitmap, BRect dstRect);
+	void DrawBitmapAsync(const BBitmap* bitmap, BPoint where);
+	void DrawBitmapAsync(const BBitmap* bitmap);
 
 	// Marks part of the view (all of it by default) for redrawing by the
 	// window's thread. No effect on a view outside a window.

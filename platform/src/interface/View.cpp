@@ -8,6 +8,7 @@
 #include <TypeConstants.h>
 #include <Window.h>
 
+#include "interface/BitmapPrivate.h"
 #include "interface/ViewPrivate.h"
 #include "interface/WindowPrivate.h"
 #include "render/Painter.h"
@@ -1349,6 +1350,57 @@ void BView::DrawChar(char c, BPoint location)
 {
 	MovePenTo(location);
 	DrawString(&c, 1);
+}
+
+// #pragma mark - Bitmaps
+
+void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect)
+{
+	if (bitmap == NULL)
+		return;
+	Painter* painter = _BeginDrawing();
+	if (painter == NULL)
+		return;
+	BPrivate::Framebuffer scratch;
+	if (const BPrivate::Framebuffer* pixels = BPrivate::BitmapPixels(bitmap, &srcRect, &scratch))
+		painter->BlitFrom(*pixels, srcRect, dstRect);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BRect dstRect)
+{
+	if (bitmap != NULL)
+		DrawBitmap(bitmap, bitmap->Bounds(), dstRect);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
+{
+	if (bitmap != NULL)
+		DrawBitmap(bitmap, bitmap->Bounds(), bitmap->Bounds().OffsetToCopy(where));
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap)
+{
+	DrawBitmap(bitmap, PenLocation());
+}
+
+void BView::DrawBitmapAsync(const BBitmap* bitmap, BRect srcRect, BRect dstRect)
+{
+	DrawBitmap(bitmap, srcRect, dstRect);
+}
+
+void BView::DrawBitmapAsync(const BBitmap* bitmap, BRect dstRect)
+{
+	DrawBitmap(bitmap, dstRect);
+}
+
+void BView::DrawBitmapAsync(const BBitmap* bitmap, BPoint where)
+{
+	DrawBitmap(bitmap, where);
+}
+
+void BView::DrawBitmapAsync(const BBitmap* bitmap)
+{
+	DrawBitmap(bitmap);
 }
 
 // #pragma mark - Invalidation
