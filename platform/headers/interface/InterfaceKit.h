@@ -20,6 +20,7 @@
 #include <OptionControl.h>
 #include <OptionPopUp.h>
 #include <OutlineListView.h>
+#include <Polygon.h>
 #include <Point.h>
 #include <PopUpMenu.h>
 #include <RadioButton.h>

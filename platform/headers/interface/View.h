@@ -8,6 +8,7 @@
 
 class BBitmap;
 class BMessage;
+class BPolygon;
 class BRegion;
 class BScrollView;
 class BScrollBar;
@@ -266,6 +267,18 @@ public:
 	void FillEllipse(BPoint center, float xRadius, float yRadius, pattern p = B_SOLID_HIGH);
 	void StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p = B_SOLID_HIGH);
 	void FillRoundRect(BRect rect, float xRadius, float yRadius, pattern p = B_SOLID_HIGH);
+
+	// Polygons. A fill takes the pixels inside (non-zero winding) and on the
+	// outline; a closed stroke also joins the last point to the first. The
+	// bounds given with points are a hint from the caller and not needed.
+	void StrokePolygon(const BPolygon* polygon, bool closed = true, pattern p = B_SOLID_HIGH);
+	void StrokePolygon(const BPoint* points, int32 numPoints, bool closed = true,
+	                   pattern p = B_SOLID_HIGH);
+	void StrokePolygon(const BPoint* points, int32 numPoints, BRect bounds, bool closed = true,
+	                   pattern p = B_SOLID_HIGH);
+	void FillPolygon(const BPolygon* polygon, pattern p = B_SOLID_HIGH);
+	void FillPolygon(const BPoint* points, int32 numPoints, pattern p = B_SOLID_HIGH);
+	void FillPolygon(const BPoint* points, int32 numPoints, BRect bounds, pattern p = B_SOLID_HIGH);
 
 	// Lines collected between BeginLineArray() and EndLineArray() are drawn
 	// together, each in its own colour.

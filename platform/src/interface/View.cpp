@@ -4,6 +4,7 @@
 
 #include <Archivable.h>
 #include <Message.h>
+#include <Polygon.h>
 #include <Region.h>
 #include <TypeConstants.h>
 #include <Window.h>
@@ -1350,6 +1351,46 @@ void BView::DrawChar(char c, BPoint location)
 {
 	MovePenTo(location);
 	DrawString(&c, 1);
+}
+
+// #pragma mark - Polygons
+
+void BView::StrokePolygon(const BPolygon* polygon, bool closed, pattern p)
+{
+	if (polygon != NULL)
+		StrokePolygon(polygon->fPoints, polygon->fCount, closed, p);
+}
+
+void BView::StrokePolygon(const BPoint* points, int32 numPoints, bool closed, pattern p)
+{
+	if (points == NULL || numPoints <= 0)
+		return;
+	if (Painter* painter = _BeginDrawing())
+		painter->StrokePolygon(points, numPoints, closed, p);
+}
+
+void BView::StrokePolygon(const BPoint* points, int32 numPoints, BRect, bool closed, pattern p)
+{
+	StrokePolygon(points, numPoints, closed, p);
+}
+
+void BView::FillPolygon(const BPolygon* polygon, pattern p)
+{
+	if (polygon != NULL)
+		FillPolygon(polygon->fPoints, polygon->fCount, p);
+}
+
+void BView::FillPolygon(const BPoint* points, int32 numPoints, pattern p)
+{
+	if (points == NULL || numPoints <= 0)
+		return;
+	if (Painter* painter = _BeginDrawing())
+		painter->FillPolygon(points, numPoints, p);
+}
+
+void BView::FillPolygon(const BPoint* points, int32 numPoints, BRect, pattern p)
+{
+	FillPolygon(points, numPoints, p);
 }
 
 // #pragma mark - Bitmaps
