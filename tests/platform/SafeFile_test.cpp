@@ -4,6 +4,7 @@
 
 #include <Errors.h>
 #include <Message.h>
+#include <StorageDefs.h>
 
 #include "StorageTestSupport.h"
 
@@ -88,6 +89,16 @@ TEST_F(SafeFileTest, KeepsPermissionsAndReplacesLinksNotTheirTargets)
 	struct stat st;
 	ASSERT_EQ(stat(At("private").c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The temporary name must fit beside a target of the longest name there is.
+TEST_F(SafeFileTest, SavesATargetOfTheLongestName)
+{
+	const std::string longest(B_FILE_NAME_LENGTH - 1, 'n');
+	WriteFile(longest, "old");
+	ASSERT_EQ(save_file_safely(At(longest).c_str(), "new", 3), B_OK);
+	EXPECT_EQ(ReadFile(longest), "new");
+	EXPECT_EQ(CountHiddenFiles(), 0);
 }
 
 TEST_F(SafeFileTest, RefusesBadTargets)
