@@ -19,7 +19,7 @@
  *       (4  type code, when the index is 0)
  *        v  name length in bytes, at least 1
  *        n  name, no NUL inside and none after it
- *       (v  value count, at least 1, when bit 6 is clear)
+ *       (v  value count, at least 2, when bit 6 is clear)
  *     fixed-size field:
  *        of an integer type: each value as a varint, signed ones zigzagged
  *        of another type of the table: the values back to back
@@ -625,7 +625,9 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 		return B_BAD_DATA;
 
 	size_t count = 1;
-	if ((kind & kKindOneValue) == 0 && (!reader.ReadSize(count) || count == 0))
+	// One value is always written with the kind's bit, so that every
+	// message has exactly one flattened form.
+	if ((kind & kKindOneValue) == 0 && (!reader.ReadSize(count) || count < 2))
 		return B_BAD_DATA;
 	bool fixedSize = (kind & kKindFixedSize) != 0;
 	MessageFields* out = state.out;
