@@ -112,7 +112,10 @@ TEST(DisplayChoiceProcessTest, X11WithAServerThatIsNotThereWarnsAndRunsHeadless)
 	ASSERT_EQ(waitpid(child, &status, 0), child);
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
 	EXPECT_NE(text.find("display=headless"), std::string::npos) << text;
-	EXPECT_NE(text.find("LUMO_DISPLAY=x11: cannot open DISPLAY \":65001\""), std::string::npos)
+	// Either the server is not there, or this build has no X11 display.
+	EXPECT_TRUE(text.find("LUMO_DISPLAY=x11: cannot open DISPLAY \":65001\"") !=
+	                std::string::npos ||
+	            text.find("LUMO_DISPLAY=x11: this build has no X11 display") != std::string::npos)
 	    << text;
 }
 
