@@ -71,8 +71,8 @@ TEST(DisplayChoiceChild, DISABLED_PrintsTheDisplay)
 
 TEST(DisplayChoiceProcessTest, X11WithAServerThatIsNotThereWarnsAndRunsHeadless)
 {
-	// This program again, with the display variables of the case and none
-	// that would start a server.
+	// This program again, with the display variables of the case, taken as
+	// they are.
 	std::vector<std::string> environment;
 	for (char** entry = environ; *entry != NULL; entry++) {
 		std::string variable = *entry;
@@ -80,6 +80,7 @@ TEST(DisplayChoiceProcessTest, X11WithAServerThatIsNotThereWarnsAndRunsHeadless)
 		    variable.rfind("LUMO_TEST_DISPLAY=", 0) != 0)
 			environment.push_back(variable);
 	}
+	environment.push_back("LUMO_TEST_DISPLAY=environment");
 	environment.push_back("LUMO_DISPLAY=x11");
 	// A display number no server has.
 	environment.push_back("DISPLAY=:65001");
