@@ -94,6 +94,7 @@ enum source_alpha
 	B_CONSTANT_ALPHA
 };
 
+// How B_OP_ALPHA combines colours: over what is there, or composited.
 enum alpha_function
 {
 	B_ALPHA_OVERLAY = 0,
@@ -144,5 +145,12 @@ enum color_space
 	B_RGB24_LITTLE = B_RGB24,
 	B_RGB16_LITTLE = B_RGB16,
 	B_RGB15_LITTLE = B_RGB15,
-	B_RGBA15_LITTLE = B_RGBA15
+	B_RGBA15_LITTLE = B_RGBA15,
+
+	// The names of the first releases.
+	B_MONOCHROME_1_BIT = B_GRAY1,
+	B_GRAYSCALE_8_BIT = B_GRAY8,
+	B_COLOR_8_BIT = B_CMAP8,
+	B_RGB_32_BIT = B_RGB32,
+	B_BIG_RGB_32_BIT = B_RGB32_BIG
 };

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 using BPrivate::GetDisplay;
 using BPrivate::InputEvent;
@@ -239,16 +240,31 @@ status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 		message.AddInt32("key", event.key);
 		message.AddInt32("raw_char", event.rawChar);
 	}
-	// Pointer and key events pass one at a time (see fInput).
+	// Pointer and key events wait beside the queue (see fInput); what goes
+	// into the queue is a token that lets the oldest one in.
 	const bool gated = IsPointerEvent(message.what) || IsKeyEvent(message.what);
+	BMessage* stored = NULL;
+	BMessage* send = &message;
+	BMessage token(kInputToken);
 	if (gated) {
-		message.AddBool(kGatedInputField, true);
 		std::lock_guard<std::mutex> lock(fInputLock);
-		if (fInputInFlight) {
-			fInput.push_back(new BMessage(message));
+		stored = new BMessage(message);
+		fInput.push_back(stored);
+		// While the window handles an event, ReleaseInput() lets the next in.
+		if (fInputDispatching)
 			return B_OK;
+		if (fInputTokens > 0) {
+			if (fWindow->MessageQueue()->FindMessage(kInputToken) != NULL)
+				return B_OK;
+			// Someone took the token out of the queue (an application may
+			// empty its window's queue), or the window is about to take
+			// it: only the window can tell, so it is asked.
+			token.what = kInputCheck;
+			stored = NULL;
+		} else {
+			fInputTokens = 1;
 		}
-		fInputInFlight = true;
+		send = &token;
 	}
 	// Addressed to the window itself, which routes it when it arrives. Waited
 	// for in slices, so that a window that starts quitting meanwhile lets the
@@ -262,16 +278,23 @@ status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 		bigtime_t slice = kPostSlice;
 		if (deadline != B_INFINITE_TIMEOUT)
 			slice = std::min(slice, std::max(bigtime_t(0), deadline - system_time()));
-		status_t status = fSelf.SendMessage(&message, (BHandler*)NULL, slice);
+		status_t status = fSelf.SendMessage(send, (BHandler*)NULL, slice);
 		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
 			return status;
 		if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline) {
-			// Not let in: the gate stays open for the display's next try.
-			if (gated) {
+			// Not let in: the event goes back to the display for its next
+			// try. A check that could not be posted leaves the event waiting.
+			if (stored != NULL) {
 				std::lock_guard<std::mutex> lock(fInputLock);
-				fInputInFlight = false;
+				auto it = std::find(fInput.begin(), fInput.end(), stored);
+				if (it != fInput.end()) {
+					fInput.erase(it);
+					delete stored;
+				}
+				fInputTokens = 0;
+				return B_WOULD_BLOCK;
 			}
-			return B_WOULD_BLOCK;
+			return gated ? B_OK : B_WOULD_BLOCK;
 		}
 	}
 }
@@ -309,22 +332,51 @@ void WindowData::Post(BMessage* message)
 	}
 }
 
-void WindowData::ReleaseInput()
+bool WindowData::TakeInput(BMessage* token)
 {
-	BMessage* next;
+	BMessage* event;
 	{
 		std::lock_guard<std::mutex> lock(fInputLock);
-		if (fInput.empty()) {
-			fInputInFlight = false;
-			return;
-		}
-		next = fInput.front();
+		if (fInputTokens > 0)
+			fInputTokens--;
+		if (fInput.empty())
+			return false;
+		event = fInput.front();
 		fInput.pop_front();
+		fInputDispatching = true;
+	}
+	// The token becomes the event, so that CurrentMessage() is the event.
+	*token = *event;
+	delete event;
+	return true;
+}
+
+void WindowData::CheckInputTokens()
+{
+	{
+		std::lock_guard<std::mutex> lock(fInputLock);
+		// In the window's thread, so no token is half taken: one that is
+		// not in the queue is gone.
+		if (fInput.empty() || fInputDispatching ||
+		    (fInputTokens > 0 && fWindow->MessageQueue()->FindMessage(kInputToken) != NULL))
+			return;
+		fInputTokens = 1;
+	}
+	fSelf.SendMessage(kInputToken);
+}
+
+void WindowData::ReleaseInput()
+{
+	{
+		std::lock_guard<std::mutex> lock(fInputLock);
+		fInputDispatching = false;
+		if (fInput.empty() || fInputTokens > 0)
+			return;
+		fInputTokens = 1;
 	}
 	// Behind everything the previous event caused. The window's own thread
 	// never waits for room in its queue.
-	fSelf.SendMessage(next, (BHandler*)NULL, 0);
-	delete next;
+	fSelf.SendMessage(kInputToken);
 }
 
 void WindowData::FlushDeferred()
@@ -344,6 +396,8 @@ void WindowData::FlushDeferred()
 
 void WindowData::Invalidate(BRect rect)
 {
+	if (fOffscreen)
+		return;
 	rect = rect & fFramebuffer.Bounds();
 	if (!rect.IsValid())
 		return;
@@ -358,6 +412,8 @@ void WindowData::Invalidate(BRect rect)
 
 void WindowData::Invalidate(const BRegion& region)
 {
+	if (fOffscreen)
+		return;
 	BRegion clipped(region);
 	BRegion bounds(fFramebuffer.Bounds());
 	clipped.IntersectWith(&bounds);
@@ -369,7 +425,7 @@ void WindowData::Invalidate(const BRegion& region)
 
 void WindowData::ScheduleUpdate()
 {
-	if (fUpdatePending || fQuitting || fUpdatesDisabled > 0)
+	if (fUpdatePending || fQuitting || fUpdatesDisabled > 0 || fOffscreen)
 		return;
 	fUpdatePending = true;
 	BMessage update(kUpdateMessage);
@@ -490,7 +546,7 @@ Painter* WindowData::PainterFor(BView* view)
 		fPainter.SetClipping(fUpdateClip);
 	} else {
 		fPainter.SetClipping(BRegion(visible));
-		if (!fInUpdate) {
+		if (!fInUpdate && !fOffscreen) {
 			// Drawn outside an update: shown with the next one.
 			fUnpresented = fUnpresented.IsValid() ? fUnpresented | visible : visible;
 			if (!fUpdatePending && fUpdatesDisabled == 0) {
@@ -1028,10 +1084,17 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
 	_InitData(frame, title, look, feel, flags, workspace);
 }
 
+BWindow::BWindow(BRect bounds, BBitmap*) : BLooper("offscreen window")
+{
+	_InitData(bounds, "offscreen window", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
+	          B_CURRENT_WORKSPACE, true);
+}
+
 void BWindow::_InitData(BRect frame, const char* title, window_look look, window_feel feel,
-                        uint32 flags, uint32 workspace)
+                        uint32 flags, uint32 workspace, bool offscreen)
 {
 	fData = new WindowData(this);
+	fData->fOffscreen = offscreen;
 	fData->fSelf = BMessenger(this);
 	fData->fTitle = title != NULL ? title : "";
 	fData->fLook = look;
@@ -1060,6 +1123,10 @@ void BWindow::_InitData(BRect frame, const char* title, window_look look, window
 	AddShortcut('c', 0, new BMessage(B_COPY));
 	AddShortcut('v', 0, new BMessage(B_PASTE));
 	AddShortcut('a', 0, new BMessage(B_SELECT_ALL));
+	AddShortcut('z', 0, new BMessage(B_UNDO));
+	// Not on the screen nor among the application's windows.
+	if (offscreen)
+		return;
 
 	fData->fSurface = GetDisplay()->CreateSurface(fData->fFrame, title, fData->Style(), fData);
 	WindowData::AddWindow(this);
@@ -1072,7 +1139,8 @@ BWindow::~BWindow()
 	WindowData* data = fData;
 	data->fQuitting = true;
 	data->StopPulse();
-	GetDisplay()->DestroySurface(data->fSurface);
+	if (!data->fOffscreen)
+		GetDisplay()->DestroySurface(data->fSurface);
 	WindowData::RemoveWindow(this);
 
 	BView* top = data->fTopView;
@@ -1120,12 +1188,17 @@ thread_id BWindow::Run()
 
 BHandler* BWindow::_DetermineTarget(BMessage* message, BHandler* target, bool usedPreferred)
 {
-	if (!message->GetBool(BPrivate::kGatedInputField, false))
+	if (message->what == BPrivate::kInputCheck) {
+		fData->CheckInputTokens();
+		return NULL;
+	}
+	if (message->what != BPrivate::kInputToken)
 		return fData->Route(message, target, usedPreferred);
 	// Input from the display is handled here whole, filters included (one
 	// may skip it), so that the next event is let in only afterwards.
-	message->RemoveName(BPrivate::kGatedInputField);
-	target = fData->Route(message, target, usedPreferred);
+	if (!fData->TakeInput(message))
+		return NULL;
+	target = fData->Route(message, this, false);
 	if (target != NULL)
 		target = _TopLevelFilter(message, target);
 	if (target != NULL)
@@ -1276,6 +1349,7 @@ void BWindow::MessageReceived(BMessage* message)
 	case B_COPY:
 	case B_PASTE:
 	case B_SELECT_ALL:
+	case B_UNDO:
 		// Edit menu items deliver to the window; the editing is the focus
 		// view's business.
 		if (BView* focus = CurrentFocus()) {
