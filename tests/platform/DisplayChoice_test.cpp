@@ -8,9 +8,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 using platform::testing::ChooseDisplay;
 
@@ -67,23 +71,38 @@ TEST(DisplayChoiceChild, DISABLED_PrintsTheDisplay)
 
 TEST(DisplayChoiceProcessTest, X11WithAServerThatIsNotThereWarnsAndRunsHeadless)
 {
+	// This program again, with the display variables of the case, taken as
+	// they are.
+	std::vector<std::string> environment;
+	for (char** entry = environ; *entry != NULL; entry++) {
+		std::string variable = *entry;
+		if (variable.rfind("LUMO_DISPLAY=", 0) != 0 && variable.rfind("DISPLAY=", 0) != 0 &&
+		    variable.rfind("LUMO_TEST_DISPLAY=", 0) != 0)
+			environment.push_back(variable);
+	}
+	environment.push_back("LUMO_TEST_DISPLAY=environment");
+	environment.push_back("LUMO_DISPLAY=x11");
+	// A display number no server has.
+	environment.push_back("DISPLAY=:65001");
+	std::vector<char*> envp;
+	for (std::string& variable : environment)
+		envp.push_back(variable.data());
+	envp.push_back(NULL);
+	char* argv[] = {(char*)"child", (char*)"--gtest_also_run_disabled_tests",
+	                (char*)"--gtest_filter=DisplayChoiceChild.*", NULL};
+
 	int output[2];
 	ASSERT_EQ(pipe(output), 0);
-	pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0) {
-		dup2(output[1], STDOUT_FILENO);
-		dup2(output[1], STDERR_FILENO);
-		close(output[0]);
-		setenv("LUMO_DISPLAY", "x11", 1);
-		// A display number no server has; a socket path of its own.
-		setenv("DISPLAY", ":65001", 1);
-		unsetenv("LUMO_TEST_DISPLAY");
-		execl("/proc/self/exe", "child", "--gtest_also_run_disabled_tests",
-		      "--gtest_filter=DisplayChoiceChild.*", (char*)NULL);
-		_exit(127);
-	}
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+	posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
+	posix_spawn_file_actions_addclose(&actions, output[0]);
+	pid_t child;
+	int spawned = posix_spawn(&child, "/proc/self/exe", &actions, NULL, argv, envp.data());
+	posix_spawn_file_actions_destroy(&actions);
 	close(output[1]);
+	ASSERT_EQ(spawned, 0);
 	std::string text;
 	char buffer[512];
 	ssize_t got;
@@ -94,7 +113,10 @@ TEST(DisplayChoiceProcessTest, X11WithAServerThatIsNotThereWarnsAndRunsHeadless)
 	ASSERT_EQ(waitpid(child, &status, 0), child);
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
 	EXPECT_NE(text.find("display=headless"), std::string::npos) << text;
-	EXPECT_NE(text.find("LUMO_DISPLAY=x11: cannot open DISPLAY \":65001\""), std::string::npos)
+	// Either the server is not there, or this build has no X11 display.
+	EXPECT_TRUE(text.find("LUMO_DISPLAY=x11: cannot open DISPLAY \":65001\"") !=
+	                std::string::npos ||
+	            text.find("LUMO_DISPLAY=x11: this build has no X11 display") != std::string::npos)
 	    << text;
 }
 

@@ -89,9 +89,12 @@ int main(int argc, char** argv)
 	XvfbServer server;
 	if (!StartPrivateServer(argc, argv, &server))
 		return 2;
-	// Windows stay off a developer's screen unless a test program asks for
-	// a display before this.
-	setenv("LUMO_DISPLAY", "headless", 0);
+	// Windows stay off a developer's screen, whatever the shell says, unless
+	// the test program asked for a private server (its death-test children
+	// keep using their parent's) or for LUMO_DISPLAY and DISPLAY as they are
+	// (LUMO_TEST_DISPLAY=environment).
+	if (getenv("LUMO_TEST_DISPLAY") == NULL)
+		setenv("LUMO_DISPLAY", "headless", 1);
 	MakePrivateHome();
 	testing::InitGoogleTest(&argc, argv);
 	BPrivate::SetDebuggerHook(FailOnDebuggerReport);

@@ -7,11 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -44,32 +43,40 @@ bool XvfbServer::Start(std::string* error, bool ownIpcNamespace)
 		*error = std::string("pipe: ") + strerror(errno);
 		return false;
 	}
-	// The write end goes to the server as fd 3, where it writes the number.
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-	int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-	if (devNull >= 0) {
-		posix_spawn_file_actions_adddup2(&actions, devNull, STDOUT_FILENO);
-		posix_spawn_file_actions_adddup2(&actions, devNull, STDERR_FILENO);
-	}
-	// Nothing else of ours: a server holding a death test's pipe open would
-	// keep the test waiting for it.
-	posix_spawn_file_actions_addclosefrom_np(&actions, 4);
 	char* argv[] = {(char*)"unshare",   (char*)"--ipc",   (char*)"Xvfb",     (char*)"-displayfd",
 	                (char*)"3",         (char*)"-screen", (char*)"0",        (char*)"1280x800x24",
 	                (char*)"-nolisten", (char*)"tcp",     (char*)"-noreset", NULL};
 	// unshare becomes the server (it execs it), so the pid stays the server's.
 	char** command = ownIpcNamespace ? argv : argv + 2;
-	pid_t pid;
-	int status = posix_spawnp(&pid, command[0], &actions, NULL, command, environ);
-	posix_spawn_file_actions_destroy(&actions);
+	const pid_t parent = getpid();
+	int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	// Forked, not spawned: the child asks to be ended with this process, so
+	// a test that crashes leaves no server behind. Called before any thread
+	// of ours exists.
+	pid_t pid = fork();
+	if (pid == 0) {
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		if (getppid() != parent)
+			_exit(126);
+		// The write end goes to the server as fd 3, where it writes the number.
+		dup2(pipeFds[1], 3);
+		if (devNull >= 0) {
+			dup2(devNull, STDOUT_FILENO);
+			dup2(devNull, STDERR_FILENO);
+		}
+		// Nothing else of ours: a server holding a death test's pipe open
+		// would keep the test waiting for it.
+		syscall(SYS_close_range, 4u, ~0u, 0u);
+		execvp(command[0], command);
+		_exit(127);
+	}
+	int forkError = errno;
 	close(pipeFds[1]);
 	if (devNull >= 0)
 		close(devNull);
-	if (status != 0) {
+	if (pid < 0) {
 		close(pipeFds[0]);
-		*error = std::string("cannot run ") + command[0] + ": " + strerror(status);
+		*error = std::string("cannot run ") + command[0] + ": " + strerror(forkError);
 		return false;
 	}
 	fPid = pid;

@@ -2,8 +2,9 @@
 
 // A private X server for one test process: Xvfb picks a free display number
 // itself (-displayfd), so parallel test processes never share a pointer or
-// a keyboard focus. Stopped by its pid. The screen is 1280 x 800, the
-// headless display's size, so the same suites hold on both.
+// a keyboard focus. Stopped by its pid, and ended by the kernel if this
+// process dies first. The screen is 1280 x 800, the headless display's
+// size, so the same suites hold on both.
 
 #include <string>
 #include <sys/types.h>
@@ -16,6 +17,7 @@ public:
 
 	// Starts the server and waits until it accepts clients; the display name
 	// (":N") is then in Display(). False with a reason when it could not.
+	// Call it before the process starts threads (it forks).
 	// With `ownIpcNamespace` the server runs in an IPC namespace of its own
 	// (unshare), where it cannot attach our shared memory, as on another
 	// machine.

@@ -39,6 +39,10 @@ void MakeDisplay()
 #endif
 	std::string warning;
 	display_choice choice = ChooseDisplay(lumoDisplay, display, x11 != NULL, &warning);
+#ifndef LUMO_HAVE_X11
+	if (!warning.empty() && strcmp(lumoDisplay, "x11") == 0)
+		warning = "LUMO_DISPLAY=x11: this build has no X11 display; windows stay headless";
+#endif
 	if (!warning.empty())
 		fprintf(stderr, "%s\n", warning.c_str());
 	if (choice == kChooseX11) {

@@ -326,12 +326,22 @@ bool X11Display::_Connect(const char* displayName)
 	uint32 noExposures = 0;
 	xcb_create_gc(fConnection, fGc, fScreen->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
 
+	// A server without the cursor font leaves the root's cursor (None).
 	xcb_font_t font = xcb_generate_id(fConnection);
-	xcb_open_font(fConnection, font, 6, "cursor");
-	fCursor = xcb_generate_id(fConnection);
-	xcb_create_glyph_cursor(fConnection, fCursor, font, font, kLeftPointer, kLeftPointer + 1, 0, 0,
-	                        0, 0xffff, 0xffff, 0xffff);
-	xcb_close_font(fConnection, font);
+	xcb_generic_error_t* fontError =
+	    xcb_request_check(fConnection, xcb_open_font_checked(fConnection, font, 6, "cursor"));
+	if (fontError == NULL) {
+		fCursor = xcb_generate_id(fConnection);
+		xcb_generic_error_t* cursorError = xcb_request_check(
+		    fConnection,
+		    xcb_create_glyph_cursor_checked(fConnection, fCursor, font, font, kLeftPointer,
+		                                    kLeftPointer + 1, 0, 0, 0, 0xffff, 0xffff, 0xffff));
+		if (cursorError != NULL)
+			fCursor = XCB_CURSOR_NONE;
+		free(cursorError);
+		xcb_close_font(fConnection, font);
+	}
+	free(fontError);
 
 	// A window of our own that never shows: owner of the clipboard, receiver
 	// of pastes and of the messages we send ourselves.
