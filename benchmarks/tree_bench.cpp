@@ -7,6 +7,7 @@
 // siblings); applying 10,000 edit scripts to a replica reports ns per
 // script.
 
+#include <Looper.h>
 #include <Message.h>
 #include <SafeFile.h>
 
@@ -218,11 +219,17 @@ void BM_DfsPrevNode(benchmark::State& state)
 	});
 }
 
-// Keeps the scripts a server broadcasts instead of sending them.
+// Keeps the scripts a server broadcasts instead of sending them. A server
+// builds scripts only while it is watched: an observer that never runs
+// makes it so.
 class RecordingServer : public LumoTreeModelServer
 {
 public:
-	RecordingServer() : LumoTreeModelServer(NULL) {}
+	RecordingServer() : LumoTreeModelServer(NULL), fObserver(new BLooper("observer"))
+	{
+		StartWatchingAll(fObserver);
+	}
+	~RecordingServer() { fObserver->Quit(); }
 	void SendNotices(uint32 what, const BMessage* notice) override
 	{
 		codes.push_back(what);
@@ -230,6 +237,9 @@ public:
 	}
 	std::vector<uint32> codes;
 	std::vector<BMessage> scripts;
+
+private:
+	BLooper* fObserver;
 };
 
 // 10,000 random edits on a server give the scripts; each iteration applies

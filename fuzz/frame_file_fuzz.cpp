@@ -63,7 +63,9 @@ void FuzzOne(const uint8_t* data, size_t size)
 	FuzzCheck(std::isfinite(frame.left) && std::isfinite(frame.top) && std::isfinite(frame.right) &&
 	              std::isfinite(frame.bottom),
 	          "a restored frame is not finite");
-	FuzzCheck(frame.Width() > 0 && frame.Height() > 0, "a restored frame is empty");
+	// A stored frame of less than a pixel gives a window of one; the first
+	// layout grows it.
+	FuzzCheck(frame.Width() >= 0 && frame.Height() >= 0, "a restored frame is upside down");
 	// A foreign file is worth a line on stderr, thousands of times a second:
 	// not here.
 	int saved = dup(STDERR_FILENO);

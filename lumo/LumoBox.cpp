@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string.h>
 
+#include "LumoBoxLayout.h"
 #include "LumoValueAndProportion.h"
 #include "LumoWindow.h"
 
@@ -259,58 +260,89 @@ void LumoBox::GetPreferredSize(float* width, float* height)
 		*height = fCachedHeight - 1;
 }
 
-void LumoBox::layoutChildren()
+void LumoLayOutLine(const LumoLayoutLine& line, const LumoLayoutItem* items, int32 count,
+                    BRect* frames)
 {
-	BRect frame = Frame();
-	float frameWidth = frame.Width();
-	float frameHeight = frame.Height();
-
-	float preferredWidth = 0;
-	float preferredHeight = 0;
-	GetPreferredSize(&preferredWidth, &preferredHeight);
 	// Negative when the box is smaller than it wants: the children with a
 	// proportion then shrink by their share.
-	float extra = fVertical ? frameHeight - preferredHeight : frameWidth - preferredWidth;
-	int32 shares = SumOfChildProportions();
+	float extra = line.vertical ? line.frameHeight - line.preferredHeight
+	                            : line.frameWidth - line.preferredWidth;
+	int32 shares = 0;
+	for (int32 i = 0; i < count; i++)
+		shares += items[i].proportion;
 	if (shares < 1)
 		shares = 1;
 
-	float band = labelHeight();
-	float gap = band == 0 ? 0 : fSpacing;
+	float gap = line.band == 0 ? 0 : line.spacing;
 	float x = 0;
 	float y = 0;
-	if (band != 0) {
-		x = fSpacing;
-		y = band;
+	if (line.band != 0) {
+		x = line.spacing;
+		y = line.band;
 	}
+	for (int32 i = 0; i < count; i++) {
+		const LumoLayoutItem& item = items[i];
+		float size = extra * item.proportion / shares + (line.vertical ? item.height : item.width);
+		if (line.vertical) {
+			frames[i] = BRect(x, y, x + line.frameWidth - 2 * gap, y + size);
+			y += size + 1 + line.spacing;
+		} else {
+			frames[i] = BRect(x, y, x + size, y + line.frameHeight - line.band - gap);
+			x += size + 1 + line.spacing;
+		}
+	}
+}
 
+void LumoBox::layoutChildren()
+{
+	BRect frame = Frame();
+	LumoLayoutLine line;
+	line.vertical = fVertical;
+	line.spacing = fSpacing;
+	line.band = labelHeight();
+	line.frameWidth = frame.Width();
+	line.frameHeight = frame.Height();
+	GetPreferredSize(&line.preferredWidth, &line.preferredHeight);
+
+	// The records are kept between passes, so a pass allocates nothing.
 	BView* labelView = LabelView();
-	int32 visited = 0;
-	int32 skipped = 0;
+	fLaidOut.clear();
+	fItems.clear();
 	size_t position = 0;
+	int32 skipped = 0;
 	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling(), position++) {
 		if (child == labelView) {
 			skipped++;
 			continue;
 		}
-		visited++;
-		float childWidth = 0;
-		float childHeight = 0;
-		child->GetPreferredSize(&childWidth, &childHeight);
-		childWidth = sanePreferred(childWidth);
-		childHeight = sanePreferred(childHeight);
-		int32 proportion = _ProportionOf(child, position);
-		float size = extra * proportion / shares + (fVertical ? childHeight : childWidth);
-		child->MoveTo(x, y);
-		if (fVertical) {
-			child->ResizeTo(frameWidth - 2 * gap, size);
-			y += size + 1 + fSpacing;
-		} else {
-			child->ResizeTo(size, frameHeight - band - gap);
-			x += size + 1 + fSpacing;
-		}
+		LumoLayoutItem item{0, 0, 0};
+		child->GetPreferredSize(&item.width, &item.height);
+		item.width = sanePreferred(item.width);
+		item.height = sanePreferred(item.height);
+		item.proportion = _ProportionOf(child, position);
+		fLaidOut.push_back(child);
+		fItems.push_back(item);
 	}
-	BOX_ASSERT(visited + skipped == CountChildren());
+	BOX_ASSERT(int32(fLaidOut.size()) + skipped == CountChildren());
+	fFrames.resize(fItems.size());
+	LumoLayOutLine(line, fItems.data(), int32(fItems.size()), fFrames.data());
+
+	// What moves is invalidated as one rectangle, before the children go
+	// there: their own invalidations then fall inside it.
+	if (Window() != NULL) {
+		BRect changed;
+		for (size_t i = 0; i < fLaidOut.size(); i++) {
+			BRect old = fLaidOut[i]->Frame();
+			if (old != fFrames[i])
+				changed = changed.IsValid() ? changed | old | fFrames[i] : old | fFrames[i];
+		}
+		if (changed.IsValid())
+			Invalidate(changed);
+	}
+	for (size_t i = 0; i < fLaidOut.size(); i++) {
+		fLaidOut[i]->MoveTo(fFrames[i].LeftTop());
+		fLaidOut[i]->ResizeTo(fFrames[i].Width(), fFrames[i].Height());
+	}
 }
 
 void LumoBox::ChildrenChanged()

@@ -2,6 +2,8 @@
 
 #include <Box.h>
 
+#include "LumoBoxLayout.h"
+
 #include <typeinfo>
 #include <vector>
 
@@ -96,6 +98,8 @@ public:
 	float normalGap() const;
 
 	// Building
+	// Adds a box (vertical, as a new box is) with a translated label and opens it; the building
+	// calls that follow add to it until CloseBox().
 	LumoBox* OpenBox(const char* label, int32 proportion, const char* helpText);
 	// Adds a box that stacks top to bottom and opens it for the calls that follow.
 	LumoBox* OpenVerticalBox(const char* label, int32 proportion, const char* helpText);
@@ -184,4 +188,8 @@ private:
 	int32 fSpacing;
 	// By position among the children (the label view included).
 	mutable std::vector<ChildRole> fRoles;
+	// A pass's records, kept for the next one.
+	std::vector<BView*> fLaidOut;
+	std::vector<LumoLayoutItem> fItems;
+	std::vector<BRect> fFrames;
 };

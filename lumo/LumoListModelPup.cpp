@@ -205,9 +205,9 @@ void LumoListModelPup::noticeReceived(BMessage* notice)
 
 	// 2. A rename carries no data: the name changes in the cache here, so
 	// the menu shows it at once. A name already in the cache was refused.
-	BMessage data;
-	if (notice->FindMessage(kValueField, &data) == B_OK) {
-		fCache = data;
+	if (notice->HasMessage(kValueField)) {
+		if (notice->FindMessage(kValueField, &fCache) != B_OK)
+			fCache.MakeEmpty();
 	} else if (code == kRenamedNotice) {
 		const char* newName = notice->GetString(kNameField, NULL);
 		BMenuItem* renamed = entryItemAt(notice->GetInt32(kIndexField, -1));

@@ -8,6 +8,7 @@
 
 #include "LumoBox.h"
 #include "LumoColumn.h"
+#include "LumoTreeModel.h"
 #include "LumoTreeNode.h"
 #include "LumoTreeView.h"
 
@@ -25,9 +26,9 @@ enum
 	kSelectionChanged = 'p__8'
 };
 
-const uint32 kAddChildScript = 'ckT2';
-const uint32 kSetValueScript = 'ckT4';
-const uint32 kDestroyLeafScript = 'ckT5';
+const uint32 kAddChildScript = kLumoTreeAddChild;
+const uint32 kSetValueScript = kLumoTreeSetValue;
+const uint32 kDestroyLeafScript = kLumoTreeDestroyLeaf;
 
 const char* const kIndices = "indices_array";
 // Rows a new window shows at least.

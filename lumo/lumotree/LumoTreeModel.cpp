@@ -6,10 +6,12 @@
 #include <Debug.h>
 #include <Errors.h>
 #include <File.h>
+#include <List.h>
 #include <Messenger.h>
 #include <OS.h>
 #include <SafeFile.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -25,13 +27,31 @@ void shouldNotBeHere()
 		debugger("Should not be here");
 }
 
-// The cells of a node as insertion scripts carry them: its archive without
-// children.
-void cellsOf(const LumoTreeNode* node, BMessage* into)
+// Scripts carry whole subtrees: the new node's for insertions, the tree for
+// 'ckT1'. One message nests only so deep; deeper, the archive holds as many
+// levels as fit, the nodes whose children were left out are added to `cut`,
+// and the number of levels is returned (INT32_MAX when nothing was left out).
+int32 archiveInPieces(const LumoMessageTreeNode* node, BMessage* into, BList* cut)
 {
-	const LumoMessageTreeNode* messageNode = dynamic_cast<const LumoMessageTreeNode*>(node);
-	if (messageNode != NULL)
-		messageNode->Archive(into, false);
+	if (node->Archive(into, true) == B_OK)
+		return INT32_MAX;
+	int32 levels = 48;
+	while (node->archiveLevels(into, levels, cut) != B_OK && levels > 1) {
+		cut->MakeEmpty();
+		levels /= 2;
+	}
+	return levels;
+}
+
+// A new node from an insertion script's entry: its cells, and below it the
+// children the entry holds.
+LumoMessageTreeNode* nodeFromEntry(const BMessage& entry)
+{
+	BMessage cells;
+	LumoMessageTreeNode::cellsOfArchive(entry, &cells);
+	LumoMessageTreeNode* node = new LumoMessageTreeNode(cells);
+	node->SetChildrenRec(&entry);
+	return node;
 }
 
 // The script's "entry", or an empty message when it has none. False when it
@@ -113,14 +133,23 @@ void LumoTreeModel::DestroySubTreeAt(LumoTreeNode* node)
 
 void LumoTreeModel::SetRootAs(const BMessage* archive)
 {
-	// A copy first: the archive may be the root's own cells.
+	// An archive without children may be the cells of a node of this tree,
+	// which is about to go: only then is a copy needed, and a cheap one.
 	BMessage copy;
-	if (archive != NULL)
-		copy = *archive;
+	const BMessage* source = &copy;
+	if (archive != NULL) {
+		const char* name;
+		type_code type;
+		if (archive->GetInfo(B_MESSAGE_TYPE, 0, &name, &type) == B_OK)
+			source = archive;
+		else
+			copy = *archive;
+	}
+	BMessage cells;
+	LumoMessageTreeNode::cellsOfArchive(*source, &cells);
 	fRoot.MakeEmpty();
-	fRoot.SetChildrenRec(&copy);
-	LumoMessageTreeNode::stripMessageFields(&copy);
-	fRoot.SetAs(&copy);
+	fRoot.SetChildrenRec(source);
+	fRoot.SetAs(&cells);
 }
 
 LumoMessageTreeNode* LumoTreeModel::FindNodeWithPath(const BMessage* msg, const char* name)
@@ -164,21 +193,15 @@ void LumoTreeModel::ApplyIncomingScript(int32 code, const BMessage* script,
 	if (pointed == NULL)
 		return;
 
-	// 2. Cells never hold message fields, whatever a script brings.
-	switch ((uint32)code) {
-	case kLumoTreeAddChild:
-	case kLumoTreeInsertAfter:
-	case kLumoTreeSetValue:
+	// 2. Cells never hold message fields, whatever a script brings: an
+	// insertion's become the new node's children, a new value drops them.
+	if ((uint32)code == kLumoTreeSetValue)
 		LumoMessageTreeNode::stripMessageFields(&entry);
-		break;
-	default:
-		break;
-	}
 
 	// 3. The operation, through the virtual table: a server broadcasts it.
 	switch ((uint32)code) {
 	case kLumoTreeAddChild: {
-		LumoMessageTreeNode* node = new LumoMessageTreeNode(entry);
+		LumoMessageTreeNode* node = nodeFromEntry(entry);
 		AddChildNode(node, pointed);
 		if (out != NULL)
 			*out = node;
@@ -194,7 +217,7 @@ void LumoTreeModel::ApplyIncomingScript(int32 code, const BMessage* script,
 			if (after == NULL || after->Parent() != pointed)
 				return;
 		}
-		LumoMessageTreeNode* node = new LumoMessageTreeNode(entry);
+		LumoMessageTreeNode* node = nodeFromEntry(entry);
 		InsertChildNodeAfter(node, pointed, after);
 		if (out != NULL)
 			*out = node;
@@ -284,16 +307,13 @@ status_t LumoTreeModelServer::loadFrom(const char* path)
 
 void LumoTreeModelServer::AddChildNode(LumoTreeNode* node, LumoTreeNode* parent)
 {
-	if (node == NULL)
-		return;
 	LumoTreeModel::AddChildNode(node, parent);
+	if (node == NULL || !IsWatched())
+		return;
 	BMessage script;
 	if (parent != NULL)
 		parent->StorePathInto(&script, kIndicesArray);
-	BMessage entry;
-	cellsOf(node, &entry);
-	script.AddMessage(kEntry, &entry);
-	SendNotices(kLumoTreeAddChild, &script);
+	sendInsertion(kLumoTreeAddChild, node, &script);
 }
 
 void LumoTreeModelServer::InsertChildNodeAfter(LumoTreeNode* node, LumoTreeNode* parent,
@@ -306,24 +326,34 @@ void LumoTreeModelServer::InsertChildNodeAfter(LumoTreeNode* node, LumoTreeNode*
 	LumoTreeNode* into = parent != NULL ? parent : GetRoot();
 	bool linked = node->NextSibling() == NULL && (after == NULL || after->Parent() == into);
 	LumoTreeModel::InsertChildNodeAfter(node, parent, after);
-	if (!linked)
+	if (!linked || !IsWatched())
 		return;
 	BMessage script;
 	if (parent != NULL)
 		parent->StorePathInto(&script, kIndicesArray);
 	if (after != NULL)
 		after->StorePathInto(&script, kIndicesOfSibling);
+	sendInsertion(kLumoTreeInsertAfter, node, &script);
+}
+
+void LumoTreeModelServer::sendInsertion(uint32 code, const LumoTreeNode* node, BMessage* script)
+{
 	BMessage entry;
-	cellsOf(node, &entry);
-	script.AddMessage(kEntry, &entry);
-	SendNotices(kLumoTreeInsertAfter, &script);
+	BList cut;
+	int32 levels = INT32_MAX;
+	const LumoMessageTreeNode* messageNode = dynamic_cast<const LumoMessageTreeNode*>(node);
+	if (messageNode != NULL)
+		levels = archiveInPieces(messageNode, &entry, &cut);
+	script->AddMessage(kEntry, &entry);
+	SendNotices(code, script);
+	sendPieces(&cut, levels, NULL);
 }
 
 void LumoTreeModelServer::SetValueAt(const BMessage* cells, LumoMessageTreeNode* node)
 {
-	if (cells == NULL || node == NULL)
-		return;
 	LumoTreeModel::SetValueAt(cells, node);
+	if (cells == NULL || node == NULL || !IsWatched())
+		return;
 	BMessage script;
 	node->StorePathInto(&script, kIndicesArray);
 	script.AddMessage(kEntry, cells);
@@ -332,33 +362,80 @@ void LumoTreeModelServer::SetValueAt(const BMessage* cells, LumoMessageTreeNode*
 
 void LumoTreeModelServer::DestroyLeafAt(LumoTreeNode* node)
 {
+	// The path as it was, before the node goes.
+	const bool announce = node != NULL && IsWatched();
 	BMessage script;
-	if (node != NULL)
+	if (announce)
 		node->StorePathInto(&script, kIndicesArray);
 	LumoTreeModel::DestroyLeafAt(node);
-	if (node != NULL)
+	if (announce)
 		SendNotices(kLumoTreeDestroyLeaf, &script);
 }
 
 void LumoTreeModelServer::DestroySubTreeAt(LumoTreeNode* node)
 {
+	const bool announce = node != NULL && IsWatched();
 	BMessage script;
-	if (node != NULL)
+	if (announce)
 		node->StorePathInto(&script, kIndicesArray);
 	LumoTreeModel::DestroySubTreeAt(node);
-	if (node != NULL)
+	if (announce)
 		SendNotices(kLumoTreeDestroySubTree, &script);
 }
 
 void LumoTreeModelServer::SetRootAs(const BMessage* archive)
 {
-	BMessage copy;
-	if (archive != NULL)
-		copy = *archive;
-	LumoTreeModel::SetRootAs(&copy);
+	if (!IsWatched()) {
+		LumoTreeModel::SetRootAs(archive);
+		return;
+	}
+	// Built first (the same notice as after), because the archive may be the
+	// cells of a node that the change destroys.
 	BMessage script;
-	script.AddMessage(kEntry, &copy);
+	BMessage empty;
+	script.AddMessage(kEntry, archive != NULL ? archive : &empty);
+	LumoTreeModel::SetRootAs(archive);
 	SendNotices(kLumoTreeSetRoot, &script);
+}
+
+void LumoTreeModelServer::sendWholeTree(BMessenger watcher)
+{
+	BMessage notice(B_OBSERVER_NOTICE_CHANGE);
+	notice.AddInt32(B_OBSERVE_WHAT_CHANGE, kLumoTreeSetRoot);
+	BMessage archive;
+	BList cut;
+	int32 levels = archiveInPieces(GetRoot(), &archive, &cut);
+	notice.AddMessage(kEntry, &archive);
+	watcher.SendMessage(&notice, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+	sendPieces(&cut, levels, &watcher);
+}
+
+void LumoTreeModelServer::sendPieces(BList* cut, int32 levels, const BMessenger* watcher)
+{
+	// Parents first: each piece's node exists once the earlier ones are
+	// applied. Pieces add their own cut nodes at the end of the list.
+	for (int32 i = 0; i < cut->CountItems(); i++) {
+		const LumoTreeNode* parent = static_cast<const LumoTreeNode*>(cut->ItemAt(i));
+		BMessage path;
+		parent->StorePathInto(&path, kIndicesArray);
+		for (const LumoTreeNode* child = parent->FirstChild(); child != NULL;
+		     child = child->NextSibling()) {
+			const LumoMessageTreeNode* node = dynamic_cast<const LumoMessageTreeNode*>(child);
+			if (node == NULL)
+				break;
+			BMessage entry;
+			node->archiveLevels(&entry, levels - 1, cut);
+			BMessage piece(path);
+			piece.AddMessage(kEntry, &entry);
+			if (watcher != NULL) {
+				piece.what = B_OBSERVER_NOTICE_CHANGE;
+				piece.AddInt32(B_OBSERVE_WHAT_CHANGE, kLumoTreeAddChild);
+				watcher->SendMessage(&piece, (BHandler*)NULL, B_INFINITE_TIMEOUT);
+			} else {
+				SendNotices(kLumoTreeAddChild, &piece);
+			}
+		}
+	}
 }
 
 void LumoTreeModelServer::MessageReceived(BMessage* msg)
@@ -369,14 +446,8 @@ void LumoTreeModelServer::MessageReceived(BMessage* msg)
 		// The whole tree first; registering comes after, so every later
 		// notice follows it.
 		BMessenger watcher;
-		if (msg->FindMessenger(B_OBSERVE_TARGET, &watcher) == B_OK) {
-			BMessage notice(B_OBSERVER_NOTICE_CHANGE);
-			BMessage archive;
-			GetRoot()->Archive(&archive, true);
-			notice.AddMessage(kEntry, &archive);
-			notice.AddInt32(B_OBSERVE_WHAT_CHANGE, kLumoTreeSetRoot);
-			watcher.SendMessage(&notice, (BHandler*)NULL, B_INFINITE_TIMEOUT);
-		}
+		if (msg->FindMessenger(B_OBSERVE_TARGET, &watcher) == B_OK)
+			sendWholeTree(watcher);
 		BHandler::MessageReceived(msg);
 		break;
 	}

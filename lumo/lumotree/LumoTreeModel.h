@@ -7,9 +7,12 @@
 
 #include "LumoTreeNode.h"
 
+class BList;
+
 // Edit-script codes: the operation a script asks for. A script is a message
-// with up to three fields: "entry" (one message: a node's cells, or the deep
-// archive of the whole tree for 'ckT1'), "indices_array" (the path of the
+// with up to three fields: "entry" (one message: the new node's deep archive
+// for insertions, a node's new cells for 'ckT4', the deep archive of the
+// whole tree for 'ckT1'), "indices_array" (the path of the
 // node it points at: the parent for insertions, the node itself otherwise;
 // absent for the root) and, for 'ckT3', "indices_of_sibling" (the path of
 // the sibling the new node goes after; absent for an insertion at the
@@ -58,7 +61,9 @@ public:
 	// fields are the top-level nodes, the rest the root's cells.
 	virtual void SetRootAs(const BMessage* archive);
 
+	// The root node, which holds the top-level nodes and is never shown.
 	LumoMessageTreeNode* GetRoot() { return &fRoot; }
+	// The root node.
 	const LumoMessageTreeNode* GetRoot() const { return &fRoot; }
 
 	// The node at the path stored in `msg` under `name`: the root when the
@@ -100,6 +105,7 @@ public:
 	// Sets (or, for NULL, unsets) the persistency path, and loads the tree
 	// from it when set.
 	void SetAsPersistencyOf(const char* path);
+	// The file the tree is saved to; uninitialised when there is none.
 	const BPath* PersistencyPath() const { return &fPersistencyPath; }
 	// Replaces the tree by the one in the file at `path` (an empty tree when
 	// the file is missing or not a tree file), broadcasting 'ckT1'; the
@@ -118,6 +124,13 @@ public:
 
 private:
 	status_t loadFrom(const char* path);
+	// The first notices a new watcher gets: the whole tree.
+	void sendWholeTree(BMessenger watcher);
+	// An insertion's notice, with the new node's subtree.
+	void sendInsertion(uint32 code, const LumoTreeNode* node, BMessage* script);
+	// Subtrees too deep for one message, as appends under the nodes in
+	// `cut`: to `watcher`, or to every watcher when NULL.
+	void sendPieces(BList* cut, int32 levels, const BMessenger* watcher);
 
 	BPath fPersistencyPath;
 	// The persistency path held a file of another format when it was set.

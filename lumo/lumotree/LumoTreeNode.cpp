@@ -10,6 +10,7 @@
 #include <String.h>
 #include <View.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -35,32 +36,6 @@ bool hasMessageField(const BMessage& message)
 	const char* name;
 	type_code type;
 	return message.GetInfo(B_MESSAGE_TYPE, 0, &name, &type) == B_OK;
-}
-
-// Copies `what` and every field of `archive` that is not a message into
-// `cells`, in the same order and with the same values: the cells of an
-// archived node, taken without copying its children.
-void copyCellsOf(const BMessage& archive, BMessage* cells)
-{
-	cells->MakeEmpty();
-	cells->what = archive.what;
-	const char* name;
-	type_code type;
-	int32 count;
-	for (int32 i = 0; archive.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
-		if (type == B_MESSAGE_TYPE)
-			continue;
-		bool fixedSize = false;
-		type_code ignored;
-		archive.GetInfo(name, &ignored, &fixedSize);
-		for (int32 j = 0; j < count; j++) {
-			const void* data;
-			ssize_t size;
-			if (archive.FindData(name, type, j, &data, &size) != B_OK)
-				break;
-			cells->AddData(name, type, data, size, fixedSize, count);
-		}
-	}
 }
 
 } // namespace
@@ -268,6 +243,30 @@ void LumoMessageTreeNode::stripMessageFields(BMessage* message)
 	}
 }
 
+// Field by field, so that the children are not copied only to be removed.
+void LumoMessageTreeNode::cellsOfArchive(const BMessage& archive, BMessage* cells)
+{
+	cells->MakeEmpty();
+	cells->what = archive.what;
+	const char* name;
+	type_code type;
+	int32 count;
+	for (int32 i = 0; archive.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
+		if (type == B_MESSAGE_TYPE)
+			continue;
+		bool fixedSize = false;
+		type_code ignored;
+		archive.GetInfo(name, &ignored, &fixedSize);
+		for (int32 j = 0; j < count; j++) {
+			const void* data;
+			ssize_t size;
+			if (archive.FindData(name, type, j, &data, &size) != B_OK)
+				break;
+			cells->AddData(name, type, data, size, fixedSize, count);
+		}
+	}
+}
+
 void LumoMessageTreeNode::SetAs(const BMessage* cells)
 {
 	if (cells == NULL)
@@ -281,12 +280,13 @@ void LumoMessageTreeNode::SetAs(const BMessage* cells)
 
 status_t LumoMessageTreeNode::Archive(BMessage* into, bool deep) const
 {
+	return archiveLevels(into, deep ? INT32_MAX : 0, NULL);
+}
+
+status_t LumoMessageTreeNode::archiveLevels(BMessage* into, int32 levels, BList* cut) const
+{
 	if (into == NULL)
 		return B_BAD_VALUE;
-	if (!deep || FirstChild() == NULL) {
-		*into = colCells;
-		return B_OK;
-	}
 
 	// Post-order without recursion: a node's archive is complete when its
 	// last child's archive has been added to it. Frames sit in a deque, which
@@ -294,9 +294,10 @@ status_t LumoMessageTreeNode::Archive(BMessage* into, bool deep) const
 	struct Frame
 	{
 		explicit Frame(const LumoMessageTreeNode* node)
-		    : archive(*node->CollCells()), next(node->FirstChild())
+		    : node(node), archive(*node->CollCells()), next(node->FirstChild())
 		{
 		}
+		const LumoMessageTreeNode* node;
 		BMessage archive;
 		const LumoTreeNode* next;
 	};
@@ -305,6 +306,11 @@ status_t LumoMessageTreeNode::Archive(BMessage* into, bool deep) const
 	while (true) {
 		Frame& top = stack.back();
 		const LumoMessageTreeNode* child = dynamic_cast<const LumoMessageTreeNode*>(top.next);
+		if (child != NULL && (int32)stack.size() > levels) {
+			if (cut != NULL)
+				cut->AddItem(const_cast<LumoMessageTreeNode*>(top.node));
+			child = NULL;
+		}
 		if (child != NULL) {
 			top.next = child->NextSibling();
 			stack.emplace_back(child);
@@ -365,7 +371,7 @@ void LumoMessageTreeNode::SetChildrenRec(const BMessage* archive)
 		}
 		top.index++;
 		BMessage cells;
-		copyCellsOf(child.item, &cells);
+		cellsOfArchive(child.item, &cells);
 		child.node = new LumoMessageTreeNode(cells);
 		top.node->AddChild(child.node);
 		child.archive = &child.item;

@@ -30,13 +30,13 @@ namespace {
 
 const float kRowHeight = 14;
 const float kScrollBarWidth = 14;
-// Script codes of the tree server's notices.
-const int32 kSetRoot = 'ckT1';
-const int32 kAddChild = 'ckT2';
-const int32 kInsertAfter = 'ckT3';
-const int32 kSetValue = 'ckT4';
-const int32 kDestroyLeaf = 'ckT5';
-const int32 kDestroySubTree = 'ckT6';
+// The edit scripts the server's notices carry.
+const int32 kSetRoot = kLumoTreeSetRoot;
+const int32 kAddChild = kLumoTreeAddChild;
+const int32 kInsertAfter = kLumoTreeInsertAfter;
+const int32 kSetValue = kLumoTreeSetValue;
+const int32 kDestroyLeaf = kLumoTreeDestroyLeaf;
+const int32 kDestroySubTree = kLumoTreeDestroySubTree;
 
 float indentationOf(int32 level)
 {
@@ -164,19 +164,26 @@ void LumoTreeView::NoticeReceived(int32 what, BMessage* notice)
 	case kDestroySubTree: {
 		// The selected node may be among those destroyed.
 		Select(NULL);
-		// The replica refuses what the server refused, so whether the node
-		// goes is known before it goes: the view forgets it while it can
-		// still look at it.
+		// The path is resolved once, here, and the node handed to the
+		// model's operation as the script would: in a long sibling list the
+		// walk along the path is what a removal costs. The replica refuses
+		// what the server refused, so whether the node goes is known before
+		// it goes, and the view forgets it while it can still look at it.
 		LumoTreeNode* doomed = model->FindNodeWithPath(notice, "indices_array");
-		const bool removes = doomed != NULL && doomed->Parent() != NULL &&
-		                     (what == kDestroySubTree || doomed->FirstChild() == NULL);
-		const int32 rowsBefore = model->GetRoot()->DisplayedKidsCount();
-		const int32 removed = removes ? doomed->DisplayedKidsCount() + 1 : 0;
-		if (removes)
-			fInnerView->nodeRemoving(doomed);
-		model->ApplyIncomingScript(what, notice, NULL);
-		if (model->GetRoot()->DisplayedKidsCount() != rowsBefore - removed)
-			fInnerView->shapeChanged();
+		if (doomed != NULL) {
+			const bool removes = doomed->Parent() != NULL &&
+			                     (what == kDestroySubTree || doomed->FirstChild() == NULL);
+			const int32 rowsBefore = model->GetRoot()->DisplayedKidsCount();
+			const int32 removed = removes ? doomed->DisplayedKidsCount() + 1 : 0;
+			if (removes)
+				fInnerView->nodeRemoving(doomed);
+			if (what == kDestroySubTree)
+				model->DestroySubTreeAt(doomed);
+			else
+				model->DestroyLeafAt(doomed);
+			if (model->GetRoot()->DisplayedKidsCount() != rowsBefore - removed)
+				fInnerView->shapeChanged();
+		}
 		updateScrollBar();
 		fInnerView->Invalidate();
 		break;

@@ -17,6 +17,8 @@
 
 namespace platform::testing {
 
+// Makes alerts wait for the test to answer them, even without a display; false restores answering
+// at once.
 void SetAlertsAnsweredByTests(bool answered);
 
 // The oldest alert that is shown and waits for a button, with exactly this
@@ -26,7 +28,9 @@ BAlert* FindAlert(const char* title = NULL, bigtime_t timeout = 5000000);
 
 // Empty when the alert is no longer open.
 std::string AlertTitle(BAlert* alert);
+// The alert's text.
 std::string AlertText(BAlert* alert);
+// The labels of the alert's buttons, button 0 first.
 std::vector<std::string> AlertButtonLabels(BAlert* alert);
 
 // Clicks the button (a press and release at its centre). B_BAD_INDEX for a

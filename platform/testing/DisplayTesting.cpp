@@ -29,6 +29,15 @@ bool UsesSharedMemory(BWindow* window)
 	return BPrivate::GetDisplay()->UsesSharedMemory(BPrivate::WindowData::SurfaceOf(window));
 }
 
+void PresentAgain(BWindow* window, BRect dirty)
+{
+	if (window == NULL || !window->Lock())
+		return;
+	BPrivate::WindowData* data = BPrivate::WindowData::Of(window);
+	BPrivate::GetDisplay()->Present(data->fSurface, data->fFramebuffer, dirty);
+	window->Unlock();
+}
+
 const char* ChooseDisplay(const char* lumoDisplay, const char* display, bool connects,
                           std::string* warning)
 {

@@ -25,6 +25,11 @@ uint32 NativeWindow(BWindow* window);
 // Whether the window's pixels go to the screen through shared memory.
 bool UsesSharedMemory(BWindow* window);
 
+// Presents the `dirty` part of the window's current pixels to the display
+// again, as its next update would, without drawing: what benchmarks of the
+// display time. Locks the window.
+void PresentAgain(BWindow* window, BRect dirty);
+
 // The backend a process would choose from LUMO_DISPLAY and DISPLAY (NULL for
 // unset) when the server does or does not accept a connection: "headless"
 // or "x11". `warning` gets what would be printed on stderr.

@@ -26,11 +26,14 @@ BWindow* OpenMenuBarItem(BMenuBar* menuBar, int32 index);
 // window. False when the window is not an open menu or has no such item.
 // Choosing an item with a submenu opens the submenu.
 bool ChooseMenuItem(BWindow* menuWindow, const char* label);
+// Clicks the item at index.
 bool ChooseMenuItem(BWindow* menuWindow, int32 index);
 
 // The most recently opened menu that is still open, its window, or NULL.
 BMenu* OpenMenu();
+// The window of the most recently opened menu that is still open, or NULL.
 BWindow* OpenMenuWindow();
+// True while a menu is open.
 bool IsMenuOpen();
 // Presses Escape in the open menus, which closes them.
 void CloseMenus();

@@ -24,17 +24,19 @@ class BView;
 
 namespace platform::testing {
 
-// The pointer moves to `where`; the window computes the transits. A point
-// outside the window's bounds takes the pointer off its views.
 // True while windows go to the headless display (no screen shows them).
 bool IsHeadless();
 
+// The pointer moves to `where`; the window computes the transits. A point
+// outside the window's bounds takes the pointer off its views.
 void MoveMouse(BWindow* window, BPoint where);
 // Moves the pointer there first, then presses (releases) the buttons.
 void MouseDown(BWindow* window, BPoint where, int32 clicks = 1,
                uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
+// Moves the pointer there, then releases the buttons.
 void MouseUp(BWindow* window, BPoint where, int32 clicks = 1,
              uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
+// A press and a release at where: a click (clicks = 2 for a double click).
 void Click(BWindow* window, BPoint where, int32 clicks = 1, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
            uint32 modifiers = 0);
 
@@ -50,6 +52,7 @@ void TypeString(BWindow* window, const char* utf8);
 
 // Windows of this process, in creation order.
 std::vector<BWindow*> AllWindows();
+// The windows of this type, in creation order.
 std::vector<BWindow*> FindWindows(window_type type);
 // The first window with exactly this title, or NULL.
 BWindow* FindWindow(const char* title);
@@ -64,8 +67,11 @@ class Image
 public:
 	Image();
 
+	// True for an image with pixels.
 	bool IsValid() const { return fWidth > 0 && fHeight > 0; }
+	// The width in pixels.
 	int32 Width() const { return fWidth; }
+	// The height in pixels.
 	int32 Height() const { return fHeight; }
 	// Transparent black outside the image.
 	rgb_color Pixel(int32 x, int32 y) const;
@@ -75,11 +81,14 @@ public:
 	// How many pixels of `area` (the whole image when invalid) are `color`.
 	int32 CountPixels(rgb_color color, BRect area = BRect()) const;
 
+	// True when both have the same size and pixels.
 	bool operator==(const Image& other) const;
+	// True when size or a pixel differs.
 	bool operator!=(const Image& other) const { return !(*this == other); }
 
 	// Rows top to bottom, pixels 0xAARRGGBB.
 	const std::vector<uint32>& Bits() const { return fPixels; }
+	// Makes the image width x height pixels (0xAARRGGBB, rows top to bottom).
 	void SetTo(int32 width, int32 height, std::vector<uint32> pixels);
 
 private:
@@ -92,8 +101,11 @@ private:
 
 // Waits for idle, then copies what the window shows.
 Image Capture(BWindow* window);
+// The colour of one pixel of what the window shows; waits for idle first.
 rgb_color PixelAt(BWindow* window, BPoint where);
+// Writes the image as a PNG file.
 status_t WritePng(const Image& image, const char* path);
+// Reads a PNG file into image.
 status_t ReadPng(const char* path, Image* image);
 
 // One line per view: its class, name and frame, children indented by two

@@ -394,13 +394,18 @@ INSTANTIATE_TEST_SUITE_P(Notices, ListModelPupNoticeTest, ::testing::ValuesIn(kN
 
 TEST_F(ListModelPupTest, LeavingAnUnchangedEntrySendsNothing)
 {
+	// Without "done": the check box the load switches off is a field only
+	// the slave view has.
+	BMessage sparse;
+	sparse.AddString("title", "Sparse");
+	Send(fModel, ReplaceAll({{"alpha", FormState("Alpha", true)}, {"sparse", sparse}}));
 	Open();
-	ASSERT_NO_FATAL_FAILURE(Choose("beta"));
+	ASSERT_NO_FATAL_FAILURE(Choose("sparse"));
+	EXPECT_EQ(FormShown(), (Form{"Sparse", false, true}));
 	Watcher* watcher = NewWatcher(fModel);
 	ASSERT_TRUE(WaitForIdle());
 	watcher->Notices();
 
-	// Fields only the slave view has do not count as a change.
 	ASSERT_NO_FATAL_FAILURE(Choose("alpha"));
 	EXPECT_TRUE(watcher->Notices().empty()) << "an unchanged entry was sent to the model";
 	EXPECT_EQ(FormShown(), (Form{"Alpha", true, true}));

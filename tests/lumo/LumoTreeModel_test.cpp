@@ -13,6 +13,7 @@
 #include <Messenger.h>
 
 #include "AlertTesting.h"
+#include "DisplayTesting.h"
 #include "LumoTreeModel.h"
 #include "LumoTreeNode.h"
 #include "MessageInbox.h"
@@ -76,6 +77,20 @@ std::string ArchiveBytes(const LumoTreeModel& model)
 	BMessage archive;
 	EXPECT_EQ(model.GetRoot()->Archive(&archive, true), B_OK);
 	return FlatBytes(archive);
+}
+
+// Every node's depth change and cells in depth-first order: the tree's
+// shape and data, also for trees too deep to archive.
+std::string WalkBytes(const LumoTreeModel& model)
+{
+	std::string bytes = FlatBytes(*model.GetRoot()->CollCells());
+	int32 delta = 0;
+	for (const LumoTreeNode* n = model.GetRoot()->DfsNextNode(&delta); n != NULL;
+	     n = n->DfsNextNode(&delta)) {
+		bytes += std::to_string(delta) + ":";
+		bytes += FlatBytes(*static_cast<const LumoMessageTreeNode*>(n)->CollCells());
+	}
+	return bytes;
 }
 
 BMessage Path(std::initializer_list<int32> indices, const char* name = "indices_array")
@@ -152,11 +167,18 @@ TEST(LumoTreeModelTest, NewModelAndSetRootAs)
 	EXPECT_FALSE(cells->HasMessage("entry"));
 	EXPECT_EQ(Dump(model.GetRoot()), "A(A0,A1),B(B0),C");
 
-	// Its own cells as the archive: an empty tree with the same cells.
+	// Its own cells, or those of a node that goes with the old tree: an
+	// empty tree with those cells.
 	BMessage keep(*cells);
 	model.SetRootAs(model.GetRoot()->CollCells());
 	EXPECT_EQ(Dump(model.GetRoot()), "");
 	EXPECT_EQ(FlatBytes(*model.GetRoot()->CollCells()), FlatBytes(keep));
+	model.SetRootAs(&archive);
+	LumoMessageTreeNode* b =
+	    static_cast<LumoMessageTreeNode*>(model.GetRoot()->FirstChild()->NextSibling());
+	model.SetRootAs(b->CollCells());
+	EXPECT_EQ(Dump(model.GetRoot()), "");
+	EXPECT_STREQ(model.GetRoot()->CollCells()->GetString("t", ""), "B");
 }
 
 TEST(LumoTreeModelTest, FindNodeWithPath)
@@ -243,8 +265,10 @@ std::vector<ScriptCase> ScriptCases()
 	    {"append at the top level", 'ckT2', noPath, "A(A0,A1),B(B0),C,N", "N"},
 	    {"append under a node", 'ckT2', Script({0}, &n), "A(A0,A1,N),B(B0),C", "N"},
 	    {"append under a leaf", 'ckT2', Script({2}, &n), "A(A0,A1),B(B0),C(N)", "N"},
-	    {"append with message fields in the entry", 'ckT2', Script({2}, &withMessages),
-	     "A(A0,A1),B(B0),C(N)", "N"},
+	    {"append with children in the entry", 'ckT2', Script({2}, &withMessages),
+	     "A(A0,A1),B(B0),C(N(nested))", "N"},
+	    {"insert with children in the entry", 'ckT3', Script({}, &withMessages),
+	     "N(nested),A(A0,A1),B(B0),C", "N"},
 	    {"append under nothing", 'ckT2', Script({5}, &n), same, NULL},
 	    {"insert after a sibling", 'ckT3', WithSibling(Script({1}, &n), {1, 0}),
 	     "A(A0,A1),B(B0,N),C", "N"},
@@ -569,7 +593,7 @@ TEST_F(ServerTest, EveryOperationIsBroadcast)
 	};
 	std::vector<std::pair<std::function<void(LumoTreeModelServer*)>, Expected>> steps;
 	steps.push_back({[&](LumoTreeModelServer* s) {
-		                 // Inserted with a child: the notice carries the cells only.
+		                 // Inserted with a child: the notice carries it too.
 		                 LumoMessageTreeNode* node = new LumoMessageTreeNode(Cells("X"));
 		                 node->AddChild(new LumoMessageTreeNode(Cells("under X")));
 		                 s->AddChildNode(node, nodeAt({1}));
@@ -623,15 +647,46 @@ TEST_F(ServerTest, EveryOperationIsBroadcast)
 		if (expected.entryText != NULL) {
 			ASSERT_EQ(notice.FindMessage("entry", &entry), B_OK) << expected.tree;
 			EXPECT_STREQ(entry.GetString("t", ""), expected.entryText);
-			EXPECT_FALSE(entry.HasMessage("entry")) << "cells only";
+			// The new node's whole archive: its one child, when it has one.
+			BMessage child;
+			const bool hasChild = strcmp(expected.entryText, "X") == 0;
+			EXPECT_EQ(entry.FindMessage("entry", &child) == B_OK, hasChild) << expected.tree;
+			if (hasChild) {
+				EXPECT_STREQ(child.GetString("t", ""), "under X");
+			}
 		} else {
 			EXPECT_FALSE(notice.HasMessage("entry")) << expected.tree;
 		}
 		EXPECT_EQ(Dump(server->GetRoot()), expected.tree);
 	}
 
-	// The cells passed to SetValueAt are the entry exactly; a null node
-	// broadcasts nothing.
+	// A node's own cells as the new tree, the node going with the old one.
+	Direct([&](LumoTreeModelServer* s) {
+		s->SetRootAs(&archive);
+		s->SetRootAs(static_cast<LumoMessageTreeNode*>(nodeAt({0, 1}))->CollCells());
+	});
+	ASSERT_TRUE(WaitForIdle());
+	std::vector<BMessage> notices = watcher->Notices();
+	ASSERT_EQ(notices.size(), 2u);
+	BMessage entry;
+	ASSERT_EQ(notices[1].FindMessage("entry", &entry), B_OK);
+	EXPECT_STREQ(entry.GetString("t", ""), "A1");
+	EXPECT_EQ(Dump(server->GetRoot()), "");
+	EXPECT_STREQ(server->GetRoot()->CollCells()->GetString("t", ""), "A1");
+}
+
+// The cells passed to SetValueAt are the entry exactly; a null node
+// broadcasts nothing.
+TEST_F(ServerTest, SetValueSendsTheCellsPassed)
+{
+	Serve(NULL);
+	BMessage archive = SampleArchive();
+	Watcher* watcher = Watch();
+	watcher->Notices();
+	auto nodeAt = [&](std::initializer_list<int32> path) {
+		BMessage message = Path(path);
+		return fServer->FindNodeWithPath(&message, "indices_array");
+	};
 	BMessage cells('ab  ');
 	cells.AddString("t", "exact");
 	cells.AddFloat("f", 2);
@@ -647,6 +702,7 @@ TEST_F(ServerTest, EveryOperationIsBroadcast)
 	BMessage entry;
 	ASSERT_EQ(notices[1].FindMessage("entry", &entry), B_OK);
 	EXPECT_EQ(FlatBytes(entry), FlatBytes(cells));
+	EXPECT_EQ(FlatBytes(*nodeAt({2})->CollCells()), FlatBytes(cells));
 }
 
 // A direct insertion after a node of another parent is a programming error:
@@ -921,6 +977,9 @@ TEST_F(ServerTest, AFailedSaveShowsTheAlertAndKeepsTheOldFile)
 // the old file stays whole.
 TEST_F(ServerTest, AWriteThatFailsHalfWayKeepsTheOldFile)
 {
+	// The forked child can only answer its alert where no display shows it.
+	if (strcmp(platform::testing::DisplayName(), "headless") != 0)
+		GTEST_SKIP() << "needs the headless display";
 	const std::string path = At("tree");
 	BMessage archive = SampleArchive();
 	const std::string old = FlatBytes(archive);
@@ -981,10 +1040,82 @@ public:
 		Unlock();
 		return bytes;
 	}
+	std::string Walk()
+	{
+		Lock();
+		std::string bytes = WalkBytes(fModel);
+		Unlock();
+		return bytes;
+	}
 
 private:
 	LumoTreeModel fModel;
 };
+
+// A tree deeper than one message nests still reaches a new watcher whole,
+// and later edits at its bottom reach it too.
+TEST_F(ServerTest, ADeepTreeReachesANewWatcherWhole)
+{
+	LumoTreeModelServer* server = Serve(NULL);
+	LumoTreeNode* bottom = NULL;
+	Direct([&](LumoTreeModelServer* s) {
+		LumoTreeNode* parent = NULL;
+		for (int32 i = 0; i < 300; i++) {
+			LumoTreeNode* node = new LumoMessageTreeNode(Cells(std::to_string(i).c_str()));
+			s->AddChildNode(node, parent);
+			// Side branches, some of them as long as a piece.
+			if (i % 37 == 0) {
+				LumoTreeNode* side = node;
+				for (int32 j = 0; j < 60; j++) {
+					LumoTreeNode* next = new LumoMessageTreeNode(Cells("side"));
+					s->AddChildNode(next, side);
+					side = next;
+				}
+			}
+			parent = node;
+		}
+		bottom = parent;
+		BMessage archive;
+		EXPECT_NE(s->GetRoot()->Archive(&archive, true), B_OK) << "deeper than messages nest";
+	});
+	Replica* replica = new Replica;
+	replica->Run();
+	fLoopers.push_back(replica);
+	ASSERT_EQ(replica->StartWatchingAll(BMessenger(server)), B_OK);
+	ASSERT_TRUE(WaitForIdle());
+	std::string expected;
+	Direct([&](LumoTreeModelServer* s) { expected = WalkBytes(*s); });
+	EXPECT_TRUE(replica->Walk() == expected);
+
+	// Subtrees too deep for one notice, inserted whole.
+	auto chain = [](int32 length) {
+		LumoTreeNode* top = new LumoMessageTreeNode(Cells("chain"));
+		LumoTreeNode* end = top;
+		for (int32 i = 1; i < length; i++) {
+			LumoTreeNode* next = new LumoMessageTreeNode(Cells(std::to_string(i).c_str()));
+			end->AddChild(next);
+			end->AddChild(new LumoMessageTreeNode(Cells("leaf")));
+			end = next;
+		}
+		return top;
+	};
+	Direct([&](LumoTreeModelServer* s) {
+		s->AddChildNode(new LumoMessageTreeNode(Cells("below")), bottom);
+		s->AddChildNode(chain(150), bottom);
+		s->InsertChildNodeAfter(chain(120), NULL, NULL);
+		s->InsertChildNodeAfter(chain(70), s->GetRoot(), s->GetRoot()->FirstChild());
+	});
+	ASSERT_TRUE(WaitForIdle());
+	Direct([&](LumoTreeModelServer* s) { expected = WalkBytes(*s); });
+	EXPECT_TRUE(replica->Walk() == expected);
+
+	Direct([&](LumoTreeModelServer* s) {
+		s->DestroySubTreeAt(s->GetRoot()->FirstChild()->FirstChild());
+	});
+	ASSERT_TRUE(WaitForIdle());
+	Direct([&](LumoTreeModelServer* s) { expected = WalkBytes(*s); });
+	EXPECT_TRUE(replica->Walk() == expected);
+}
 
 // Random edits, direct and by script message, reach replicas that watch
 // from the start and one that joins half way.
@@ -1083,9 +1214,16 @@ TEST_F(ServerTest, ReplicasStayEqualToTheServer)
 				BMessage c = cells(i);
 				LumoMessageTreeNode::stripMessageFields(&c);
 				switch (kind) {
-				case kAppend:
-					s->AddChildNode(new LumoMessageTreeNode(c), chance(20) ? NULL : node);
+				case kAppend: {
+					// Now and then with children of its own.
+					LumoMessageTreeNode* added = new LumoMessageTreeNode(c);
+					if (chance(10)) {
+						added->AddChild(new LumoMessageTreeNode(c));
+						added->FirstChild()->AddChild(new LumoMessageTreeNode(Cells("g")));
+					}
+					s->AddChildNode(added, chance(20) ? NULL : node);
 					break;
+				}
 				case kInsert: {
 					// After one of its children, or at the front.
 					LumoTreeNode* after = node->FirstChild();

@@ -318,6 +318,40 @@ TEST_F(TreeViewTest, ScrollBarFollowsTheRowCount)
 	}
 }
 
+// An insertion whose row lies below the visible area redraws nothing; one
+// within it redraws the rows. A mark painted over the rows shows which.
+TEST_F(TreeViewTest, InsertionsRedrawOnlyWhenTheirRowCanBeSeen)
+{
+	for (int32 i = 0; i < 30; i++)
+		fServer->Add(std::to_string(i).c_str());
+	Open();
+	const rgb_color mark = {255, 0, 255, 255};
+	auto paintMark = [&] {
+		BAutolock lock(fWindow);
+		fInner->SetHighColor(mark);
+		fInner->FillRect(BRect(100, 2, 110, 10));
+	};
+	auto markShown = [&] {
+		const BPoint at = Rounded(InWindow(fInner, BPoint(105, 6)));
+		rgb_color shown = platform::testing::PixelAt(fWindow, at);
+		return shown.red == 255 && shown.green == 0 && shown.blue == 255;
+	};
+	paintMark();
+	ASSERT_TRUE(markShown());
+
+	BMessage cells = TextCells("below");
+	fServer->Send(Script('ckT2', {}, &cells));
+	EXPECT_TRUE(markShown()) << "a row below the view redrew the view";
+	{
+		BAutolock lock(fWindow);
+		EXPECT_EQ(fView->Model()->GetRoot()->DisplayedKidsCount(), 31);
+	}
+
+	BMessage visible = TextCells("visible");
+	fServer->Send(Script('ckT2', {2}, &visible));
+	EXPECT_FALSE(markShown()) << "a row in view did not redraw the view";
+}
+
 // Selection messages go out exactly when the selection changes.
 TEST_F(TreeViewTest, SelectionMessagesExactlyOnChange)
 {

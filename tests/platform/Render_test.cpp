@@ -651,6 +651,36 @@ TEST(PngTest, RoundTripKeepsEveryPixel)
 	EXPECT_TRUE(read == image);
 }
 
+// A picture is saved in one step: the old file is replaced, never emptied
+// and rewritten in place, so whoever still reads it reads it whole.
+TEST(PngTest, WritingReplacesTheOldFileInsteadOfRewritingIt)
+{
+	const std::string path = std::string(getenv("TMPDIR")) + "/replaced.png";
+	Framebuffer first(8, 8);
+	first.Clear(kBlue);
+	ASSERT_EQ(BPrivate::WritePng(first, path.c_str()), B_OK);
+	FILE* reader = fopen(path.c_str(), "rb");
+	ASSERT_NE(reader, nullptr);
+	std::string before;
+	char buffer[4096];
+	size_t n;
+	while ((n = fread(buffer, 1, sizeof(buffer), reader)) > 0)
+		before.append(buffer, n);
+
+	Framebuffer second(30, 20);
+	second.Clear(make_color(255, 0, 0));
+	ASSERT_EQ(BPrivate::WritePng(second, path.c_str()), B_OK);
+	rewind(reader);
+	std::string still;
+	while ((n = fread(buffer, 1, sizeof(buffer), reader)) > 0)
+		still.append(buffer, n);
+	fclose(reader);
+	EXPECT_EQ(still, before) << "the old file was rewritten in place";
+	Framebuffer read;
+	ASSERT_EQ(BPrivate::ReadPng(path.c_str(), &read), B_OK);
+	EXPECT_TRUE(read == second);
+}
+
 TEST(PngTest, BadFilesAreRefused)
 {
 	const std::string dir = std::string(getenv("TMPDIR"));

@@ -15,10 +15,14 @@ struct ApplicationData;
 class BApplication : public BLooper
 {
 public:
+	// The application object with this signature ("application/x-vnd.<vendor>-<name>"); one per
+	// process, made before any window.
 	BApplication(const char* signature);
+	// As above; error receives InitCheck().
 	BApplication(const char* signature, status_t* error);
 	virtual ~BApplication();
 
+	// B_OK, or B_BAD_VALUE for a malformed signature.
 	status_t InitCheck() const;
 	// The MIME signature given to the constructor ("application/...").
 	const char* Signature() const;
@@ -33,13 +37,19 @@ public:
 	// Asks every window to quit; true when all agreed.
 	virtual bool QuitRequested();
 
+	// Hook: the first message Run() dispatches, after B_ARGV_RECEIVED; the place to open windows.
 	virtual void ReadyToRun();
+	// Hook: the program's arguments, when there are any besides its name.
 	virtual void ArgvReceived(int32 argc, char** argv);
+	// Hook: entries were handed to the application (B_REFS_RECEIVED).
 	virtual void RefsReceived(BMessage* message);
+	// Hook: B_ABOUT_REQUESTED arrived.
 	virtual void AboutRequested();
+	// Hook: the application became active or inactive.
 	virtual void AppActivated(bool active);
 	// Called on every B_PULSE; SetPulseRate() above zero starts them.
 	virtual void Pulse();
+	// Sends B_PULSE to the application every rate microseconds; 0 stops it.
 	void SetPulseRate(bigtime_t rate);
 
 	virtual void MessageReceived(BMessage* message);
@@ -50,8 +60,11 @@ public:
 
 	// Windows in creation order.
 	int32 CountWindows() const;
+	// The window at index among the windows alive, or NULL.
 	BWindow* WindowAt(int32 index) const;
+	// The number of loopers alive, the application included.
 	int32 CountLoopers() const;
+	// The looper at index among the loopers alive, or NULL.
 	BLooper* LooperAt(int32 index) const;
 
 private:

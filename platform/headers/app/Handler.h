@@ -37,11 +37,15 @@ enum
 class BHandler : public BArchivable
 {
 public:
+	// A handler with this name (copied), in no looper yet.
 	BHandler(const char* name = NULL);
+	// Rebuilds a handler from an archive: its name.
 	BHandler(BMessage* archive);
 	virtual ~BHandler();
 
+	// A new handler from an archive of class BHandler, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
+	// Archives the handler's name.
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
 	// The base class completes start/stop-watching requests; it passes
@@ -49,39 +53,54 @@ public:
 	// waiting sender with B_MESSAGE_NOT_UNDERSTOOD.
 	virtual void MessageReceived(BMessage* message);
 
+	// The looper the handler belongs to, or NULL.
 	BLooper* Looper() const;
+	// Renames the handler.
 	void SetName(const char* name);
+	// The handler's name, or NULL.
 	const char* Name() const;
 
 	// A handler added to a looper gets the looper as its next handler.
 	virtual void SetNextHandler(BHandler* handler);
+	// The handler that gets what this one passes on (its looper's next one), or NULL.
 	BHandler* NextHandler() const;
 
 	// Filters run before the message reaches this handler. The handler owns
 	// them; SetFilterList() deletes the previous list and its filters and
 	// takes ownership of `filters`.
 	virtual void AddFilter(BMessageFilter* filter);
+	// Removes filter from the handler (not deleted); false when it is not there.
 	virtual bool RemoveFilter(BMessageFilter* filter);
+	// Replaces the handler's filters with filters (owned), deleting the old ones.
 	virtual void SetFilterList(BList* filters);
+	// The handler's filters, or NULL.
 	BList* FilterList();
 
 	// Lock this handler's looper; false / an error when the handler has no
 	// looper or left it while the caller waited.
 	bool LockLooper();
+	// Locks the handler's looper, waiting at most timeout.
 	status_t LockLooperWithTimeout(bigtime_t timeout);
+	// Unlocks the handler's looper.
 	void UnlockLooper();
 
 	// Called on the observer: asks `target` (a handler elsewhere, maybe in
 	// another looper) to notify this handler of changes of kind `what`.
 	status_t StartWatching(BMessenger target, uint32 what);
+	// Makes this handler observe every kind of change of target's handler.
 	status_t StartWatchingAll(BMessenger target);
+	// Stops observing changes of kind what of target's handler.
 	status_t StopWatching(BMessenger target, uint32 what);
+	// Stops observing target's handler.
 	status_t StopWatchingAll(BMessenger target);
 
 	// Called on the watched handler: registers `observer` directly.
 	status_t StartWatching(BHandler* observer, uint32 what);
+	// Makes observer observe every kind of change of this handler.
 	status_t StartWatchingAll(BHandler* observer);
+	// Stops observer observing changes of kind what.
 	status_t StopWatching(BHandler* observer, uint32 what);
+	// Stops observer observing this handler.
 	status_t StopWatchingAll(BHandler* observer);
 
 	// Sends each observer of `what` (and each observer of all kinds) a copy
@@ -89,6 +108,7 @@ public:
 	// B_OBSERVE_WHAT_CHANGE and B_OBSERVE_ORIGINAL_WHAT fields added.
 	// Observers that are gone are dropped.
 	virtual void SendNotices(uint32 what, const BMessage* notice = NULL);
+	// True when the handler has observers.
 	bool IsWatched() const;
 
 private:

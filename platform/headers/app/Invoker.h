@@ -21,24 +21,33 @@ class BInvoker
 {
 public:
 	BInvoker();
+	// An invoker that sends message (owned) to handler, or to looper's preferred handler.
 	BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper = NULL);
+	// An invoker that sends message (owned) to target.
 	BInvoker(BMessage* message, BMessenger target);
 	virtual ~BInvoker();
 
 	// Takes ownership of `message` and deletes the previous one.
 	virtual status_t SetMessage(BMessage* message);
+	// The message Invoke() sends, or NULL.
 	BMessage* Message() const;
+	// The message's what, or 0 without a message.
 	uint32 Command() const;
 
 	// A NULL handler with a looper targets the looper's preferred handler.
 	virtual status_t SetTarget(const BHandler* handler, const BLooper* looper = NULL);
+	// Sends to messenger from now on.
 	virtual status_t SetTarget(BMessenger messenger);
+	// The target is always in this process.
 	bool IsTargetLocal() const;
+	// The target handler (and its looper in looper), or NULL.
 	BHandler* Target(BLooper** looper = NULL) const;
+	// A messenger to the target.
 	BMessenger Messenger() const;
 
 	// Where the target's replies go (be_app when none).
 	virtual status_t SetHandlerForReply(BHandler* handler);
+	// Where replies to the invocations go, or NULL for the application.
 	BHandler* HandlerForReply() const;
 
 	// Sends a copy of `message`, or of Message() when it is NULL; B_BAD_VALUE
@@ -51,13 +60,16 @@ public:
 
 	// The delivery timeout of Invoke().
 	status_t SetTimeout(bigtime_t timeout);
+	// The delivery timeout set by SetTimeout().
 	bigtime_t Timeout() const;
 
 protected:
 	// The kind of notification under way (B_CONTROL_INVOKED outside one);
 	// `notify` tells whether InvokeNotify() started it.
 	uint32 InvokeKind(bool* notify = NULL);
+	// Starts an invocation of this kind for InvokeNotify().
 	void BeginInvokeNotify(uint32 kind = B_CONTROL_INVOKED);
+	// Ends the invocation begun by BeginInvokeNotify().
 	void EndInvokeNotify();
 
 	// What the "source" field points to. The default is the most-derived

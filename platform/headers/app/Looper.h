@@ -25,12 +25,16 @@ struct MessageDelivery;
 class BLooper : public BHandler
 {
 public:
+	// A looper with this name, priority and queue capacity; locked by its creator until Run().
 	BLooper(const char* name = NULL, int32 priority = B_NORMAL_PRIORITY,
 	        int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
+	// Rebuilds a looper from an archive.
 	BLooper(BMessage* archive);
 	virtual ~BLooper();
 
+	// A new looper from an archive of class BLooper, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
+	// Archives the looper's name.
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
 	// Queue a copy of the message. The forms without a handler target the
@@ -38,8 +42,11 @@ public:
 	// of another looper gives B_BAD_HANDLER. Messages from one thread arrive
 	// in the order posted.
 	status_t PostMessage(uint32 command);
+	// Queues a copy of message for the preferred handler.
 	status_t PostMessage(BMessage* message);
+	// Queues a message with this command for handler; replies go to replyTo.
 	status_t PostMessage(uint32 command, BHandler* handler, BHandler* replyTo = NULL);
+	// Queues a copy of message for handler; replies go to replyTo.
 	status_t PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo = NULL);
 
 	// Called in the looper's thread, with the lock held, after the filters.
@@ -52,19 +59,28 @@ public:
 	// DetachCurrentMessage() the caller owns it and the looper does not
 	// delete it.
 	BMessage* CurrentMessage() const;
+	// Takes the current message from the looper; the caller deletes it.
 	BMessage* DetachCurrentMessage();
+	// The looper's queue.
 	BMessageQueue* MessageQueue() const;
+	// True when a message waits in the queue.
 	bool IsMessageWaiting() const;
 
 	// Handlers. The looper is a handler of itself (index 0).
 	void AddHandler(BHandler* handler);
+	// Takes handler out of the looper (not deleted); false when it is not there.
 	bool RemoveHandler(BHandler* handler);
+	// The number of handlers, the looper included.
 	int32 CountHandlers() const;
+	// The handler at index, or NULL.
 	BHandler* HandlerAt(int32 index) const;
+	// The index of handler, or -1.
 	int32 IndexOf(BHandler* handler) const;
 
 	// Receives messages sent without a handler; NULL means the looper.
 	BHandler* PreferredHandler() const;
+	// Makes handler (of this looper) receive what is sent without a handler; NULL for the looper
+	// itself.
 	void SetPreferredHandler(BHandler* handler);
 
 	// Starts the looper's thread and releases the creator's lock. Returns
@@ -75,25 +91,38 @@ public:
 	// lock: waits until the thread has ended, then deletes the looper. A
 	// looper that never ran is deleted at once.
 	virtual void Quit();
+	// Hook: asked on B_QUIT_REQUESTED; true makes the looper quit.
 	virtual bool QuitRequested();
 
+	// Locks the looper, waiting as long as it takes; false when it is gone meanwhile.
 	bool Lock();
+	// Releases one Lock().
 	void Unlock();
+	// True when the calling thread holds the lock.
 	bool IsLocked() const;
+	// Locks the looper, waiting at most timeout; B_TIMED_OUT or B_BAD_VALUE when it is gone.
 	status_t LockWithTimeout(bigtime_t timeout);
+	// The thread that holds the lock, or -1.
 	thread_id LockingThread() const;
+	// How often the holding thread has locked it.
 	int32 CountLocks() const;
+	// How many threads wait for the lock or hold it.
 	int32 CountLockRequests() const;
 
 	// The looper's thread, or -1 before Run().
 	thread_id Thread() const;
+	// This process.
 	team_id Team() const;
+	// The looper whose thread is thread, or NULL.
 	static BLooper* LooperForThread(thread_id thread);
 
 	// Filters that see every message before the target handler's filters.
 	virtual void AddCommonFilter(BMessageFilter* filter);
+	// Removes a common filter (not deleted); false when it is not there.
 	virtual bool RemoveCommonFilter(BMessageFilter* filter);
+	// Replaces the common filters with filters (owned), deleting the old ones.
 	virtual void SetCommonFilterList(BList* filters);
+	// The common filters, or NULL.
 	BList* CommonFilterList() const;
 
 protected:

@@ -36,22 +36,32 @@ typedef filter_result (*filter_hook)(BMessage* message, BHandler** target, BMess
 class BMessageFilter
 {
 public:
+	// A filter for messages with this command (any delivery and source), calling func.
 	BMessageFilter(uint32 what, filter_hook func = NULL);
+	// A filter for every command, by delivery (dropped or programmed) and source (local or remote).
 	BMessageFilter(message_delivery delivery, message_source source, filter_hook func = NULL);
+	// A filter for one command, by delivery and source.
 	BMessageFilter(message_delivery delivery, message_source source, uint32 what,
 	               filter_hook func = NULL);
+	// A filter with other's settings, attached to nothing.
 	BMessageFilter(const BMessageFilter& other);
+	// A filter with other's settings, attached to nothing.
 	BMessageFilter(const BMessageFilter* other);
 	virtual ~BMessageFilter();
 
+	// Takes other's settings.
 	BMessageFilter& operator=(const BMessageFilter& other);
 
 	// The default calls the hook, or dispatches when there is none.
 	virtual filter_result Filter(BMessage* message, BHandler** target);
 
+	// Which deliveries the filter looks at.
 	message_delivery MessageDelivery() const { return fDelivery; }
+	// Which sources the filter looks at.
 	message_source MessageSource() const { return fSource; }
+	// The command the filter looks at.
 	uint32 Command() const { return fWhat; }
+	// True when the filter looks at every command.
 	bool FiltersAnyCommand() const { return fFiltersAny; }
 	// The looper of the handler the filter is attached to, or NULL.
 	BLooper* Looper() const;

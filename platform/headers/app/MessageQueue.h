@@ -17,22 +17,29 @@ public:
 	BMessageQueue();
 	virtual ~BMessageQueue();
 
+	// Adds message (owned) at the end.
 	void AddMessage(BMessage* message);
 	// Takes `message` out of the queue; the caller owns it afterwards.
 	void RemoveMessage(BMessage* message);
 
+	// The number of messages waiting.
 	int32 CountMessages() const;
+	// True when no message waits.
 	bool IsEmpty() const;
 
 	// Messages stay in the queue.
 	BMessage* FindMessage(int32 index) const;
+	// The index-th waiting message with this command, or NULL.
 	BMessage* FindMessage(uint32 what, int32 index = 0) const;
 
 	// Removes and returns the oldest message (NULL if empty).
 	BMessage* NextMessage();
 
+	// Locks the queue against other threads.
 	bool Lock();
+	// Releases Lock().
 	void Unlock();
+	// True when the calling thread holds the queue's lock.
 	bool IsLocked() const;
 
 private:

@@ -13,28 +13,43 @@ class BMessenger
 {
 public:
 	BMessenger();
+	// A messenger to handler (in its looper), or to looper's preferred handler when handler is
+	// NULL; result tells why it is invalid.
 	BMessenger(const BHandler* handler, const BLooper* looper = NULL, status_t* result = NULL);
+	// A messenger to the same target.
 	BMessenger(const BMessenger& other);
 	~BMessenger();
 
+	// Targets what other targets.
 	BMessenger& operator=(const BMessenger& other);
+	// True when both name the same looper and handler.
 	bool operator==(const BMessenger& other) const;
+	// True when the targets differ.
 	bool operator!=(const BMessenger& other) const { return !(*this == other); }
+	// An order among messengers, for sorted containers.
 	bool operator<(const BMessenger& other) const;
 
+	// Retargets the messenger, as the constructor does.
 	status_t SetTo(const BHandler* handler, const BLooper* looper = NULL);
 
 	// The target, or NULL if it is gone. `looper` receives its looper.
 	BHandler* Target(BLooper** looper) const;
+	// Locks the target's looper; false when it is gone.
 	bool LockTarget() const;
+	// Locks the target's looper, waiting at most timeout; B_BAD_PORT_ID when it is gone.
 	status_t LockTargetWithTimeout(bigtime_t timeout) const;
+	// Every target is in this process.
 	bool IsTargetLocal() const { return true; }
+	// True while the target looper (and handler) exist.
 	bool IsValid() const;
 
 	// Asynchronous: queues a copy and returns.
 	status_t SendMessage(uint32 command, BHandler* replyTo = NULL) const;
+	// Queues a copy of message for the target and returns; replies go to replyTo (or the
+	// application).
 	status_t SendMessage(BMessage* message, BHandler* replyTo = NULL,
 	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	// Queues a copy of message for the target and returns; replies go to replyTo.
 	status_t SendMessage(BMessage* message, BMessenger replyTo,
 	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	// Synchronous: waits for the reply (B_NO_REPLY if the target dropped the
@@ -43,6 +58,8 @@ public:
 	// looper whose thread is quitting it (and so waits for it to end) gets
 	// B_WOULD_BLOCK.
 	status_t SendMessage(uint32 command, BMessage* reply) const;
+	// Queues a copy and waits for the reply, which lands in reply; B_MESSAGE_TO_SELF when the
+	// target is the caller's own looper.
 	status_t SendMessage(BMessage* message, BMessage* reply,
 	                     bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
 	                     bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
@@ -50,7 +67,9 @@ public:
 	// Registry tokens; 0 means none. A looper's preferred handler is named
 	// by handler token kPreferredHandlerToken.
 	int32 LooperToken() const { return fLooperToken; }
+	// The target handler's token in the registry.
 	int32 HandlerToken() const { return fHandlerToken; }
+	// The token that names a looper's preferred handler.
 	static const int32 kPreferredHandlerToken = -1;
 
 private:

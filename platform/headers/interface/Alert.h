@@ -43,18 +43,24 @@ enum button_spacing
 class BAlert : public BWindow
 {
 public:
+	// An alert window with a title, a text and up to three buttons (button0Label first, from the
+	// left); width and type say how buttons are sized and which icon shows.
 	BAlert(const char* title, const char* text, const char* button0Label,
 	       const char* button1Label = NULL, const char* button2Label = NULL,
 	       button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
+	// As above, with the spacing of the buttons (B_OFFSET_SPACING sets button 0 apart).
 	BAlert(const char* title, const char* text, const char* button0Label, const char* button1Label,
 	       const char* button2Label, button_width width, button_spacing spacing,
 	       alert_type type = B_INFO_ALERT);
 	virtual ~BAlert();
 
+	// Makes key press button index.
 	void SetShortcut(int32 index, char key);
 	// 0 when the button has none or does not exist.
 	char Shortcut(int32 index) const;
 
+	// Shows the alert and waits for a button; its index, or -1 when closed without one. The alert
+	// deletes itself.
 	int32 Go();
 	// Takes over the invoker, which may be NULL.
 	status_t Go(BInvoker* invoker);
@@ -64,6 +70,7 @@ public:
 
 	// NULL outside 0 .. 2 and for buttons the alert does not have.
 	BButton* ButtonAt(int32 index) const;
+	// The view that shows the alert's text.
 	BTextView* TextView() const;
 
 	// Where an alert of this size goes on the screen.

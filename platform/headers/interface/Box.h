@@ -9,18 +9,22 @@
 class BBox : public BView
 {
 public:
+	// A box at frame with a border (B_FANCY_BORDER by default) and no label.
 	BBox(BRect frame, const char* name = NULL, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 	     uint32 flags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP,
 	     border_style border = B_FANCY_BORDER);
+	// Rebuilds a box from an archive.
 	BBox(BMessage* archive);
 	virtual ~BBox();
 
+	// A new box from an archive of class BBox, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
 	// B_FANCY_BORDER: an engraved frame; B_PLAIN_BORDER: a one-pixel line;
 	// B_NO_BORDER: none.
 	virtual void SetBorder(border_style border);
+	// The border's style.
 	border_style Border() const;
 
 	// The string is copied; NULL removes the label. A label view in place is
@@ -33,6 +37,7 @@ public:
 	status_t SetLabel(BView* viewLabel);
 	// NULL when the label is not a string.
 	const char* Label() const;
+	// The label view, or NULL when the label is a string or none.
 	BView* LabelView() const;
 
 	// How far below the top of the box the frame line runs.

@@ -8,12 +8,15 @@
 class BButton : public BControl
 {
 public:
+	// A button at frame with a label that sends message when released over it.
 	BButton(BRect frame, const char* name, const char* label, BMessage* message,
 	        uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 	        uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	// Rebuilds a button from an archive.
 	BButton(BMessage* archive);
 	virtual ~BButton();
 
+	// A new button from an archive of class BButton, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
@@ -33,6 +36,7 @@ public:
 	// A button made default outside a window becomes the default when it is
 	// attached.
 	virtual void MakeDefault(bool flag);
+	// True for its window's default button, which Enter presses.
 	bool IsDefault() const;
 
 	virtual void SetLabel(const char* label);

@@ -11,12 +11,15 @@ class MarkControl;
 class BCheckBox : public BControl
 {
 public:
+	// A check box at frame with a label; every click toggles it and sends message.
 	BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
 	          uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 	          uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	// Rebuilds a check box from an archive.
 	BCheckBox(BMessage* archive);
 	virtual ~BCheckBox();
 
+	// A new check box from an archive of class BCheckBox, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 

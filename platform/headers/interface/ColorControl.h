@@ -24,24 +24,34 @@ enum color_control_layout
 class BColorControl : public BControl
 {
 public:
+	// A colour control at leftTop: a grid of cells in this layout and cell size; sends message when
+	// the colour changes.
 	BColorControl(BPoint leftTop, color_control_layout layout, float cellSize, const char* name,
 	              BMessage* message = NULL, bool useOffscreen = false);
+	// Rebuilds a colour control from an archive.
 	BColorControl(BMessage* archive);
 	virtual ~BColorControl();
 
+	// A new colour control from an archive of class BColorControl, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
 	virtual void SetValue(int32 value);
+	// Shows this colour and makes it the value.
 	void SetValue(rgb_color color);
+	// The value as a colour.
 	rgb_color ValueAsColor();
 
 	// The frame follows the layout and the cell size.
 	virtual void SetLayout(color_control_layout layout);
+	// How the cells are arranged.
 	color_control_layout Layout() const;
+	// Sets the size of a cell in pixels.
 	virtual void SetCellSize(float size);
+	// The size of a cell in pixels.
 	float CellSize() const;
 
+	// Enables or disables the control and its parts.
 	virtual void SetEnabled(bool enabled);
 
 	virtual void Draw(BRect updateRect);

@@ -24,11 +24,14 @@ enum
 class BControl : public BView, public BInvoker
 {
 public:
+	// A control at frame with a label (copied) and a message (owned) sent when it is invoked.
 	BControl(BRect frame, const char* name, const char* label, BMessage* message,
 	         uint32 resizingMode, uint32 flags);
+	// Rebuilds a control from an archive made by Archive().
 	BControl(BMessage* archive);
 	virtual ~BControl();
 
+	// A new control from an archive of class BControl, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	// Adds "_label", "_msg" (the model message), "_val" and "_disable".
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
@@ -50,13 +53,17 @@ public:
 
 	// The label is copied; NULL means none.
 	virtual void SetLabel(const char* label);
+	// The label, or NULL.
 	const char* Label() const;
 
 	// Redraws when the value changes.
 	virtual void SetValue(int32 value);
+	// The control's value (B_CONTROL_ON / B_CONTROL_OFF for two-state controls).
 	int32 Value() const;
 
+	// Enables or disables the control; a disabled one draws grey and ignores the mouse and keys.
 	virtual void SetEnabled(bool enabled);
+	// False after SetEnabled(false): a disabled control ignores the mouse and keys.
 	bool IsEnabled() const;
 
 	// From the label in the view's font.
@@ -70,6 +77,7 @@ protected:
 	bool IsFocusChanging() const;
 	// True between a mouse press on the control and its release.
 	bool IsTracking() const;
+	// Sets whether the control is tracking the mouse.
 	void SetTracking(bool state);
 	// Changes the value without redrawing.
 	void SetValueNoUpdate(int32 value);
@@ -78,7 +86,9 @@ protected:
 
 	// Colours for drawing in the current state.
 	rgb_color LabelColor() const;
+	// The colour of the control's frame.
 	rgb_color BorderColor() const;
+	// The colour that marks the focus.
 	rgb_color FocusColor() const;
 	// Whether the focus mark should show: focused in an active window.
 	bool ShowsFocus() const;

@@ -7,11 +7,16 @@
 // A colour of 8-bit red, green, blue and alpha (255 is opaque).
 struct rgb_color
 {
+	// Red, 0 to 255.
 	uint8 red;
+	// Green, 0 to 255.
 	uint8 green;
+	// Blue, 0 to 255.
 	uint8 blue;
+	// Opacity, 0 (transparent) to 255 (opaque).
 	uint8 alpha;
 
+	// Sets the four components.
 	rgb_color& set_to(uint8 r, uint8 g, uint8 b, uint8 a = 255)
 	{
 		red = r;
@@ -21,14 +26,17 @@ struct rgb_color
 		return *this;
 	}
 
+	// True when all four components are equal.
 	bool operator==(const rgb_color& other) const
 	{
 		return red == other.red && green == other.green && blue == other.blue &&
 		       alpha == other.alpha;
 	}
+	// True when a component differs.
 	bool operator!=(const rgb_color& other) const { return !(*this == other); }
 };
 
+// The colour of these components.
 inline rgb_color make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255)
 {
 	rgb_color color = {red, green, blue, alpha};
@@ -45,8 +53,10 @@ extern const uint32 B_TRANSPARENT_MAGIC_RGBA32;
 // leftmost pixel. Set bits take the high colour, clear bits the low colour.
 struct pattern
 {
+	// Eight rows of eight bits: a set bit draws the high colour, a clear one the low colour.
 	uint8 data[8];
 
+	// True when all rows are equal.
 	bool operator==(const pattern& other) const
 	{
 		for (int i = 0; i < 8; i++) {
@@ -55,6 +65,7 @@ struct pattern
 		}
 		return true;
 	}
+	// True when a row differs.
 	bool operator!=(const pattern& other) const { return !(*this == other); }
 };
 
@@ -83,6 +94,7 @@ enum source_alpha
 	B_CONSTANT_ALPHA
 };
 
+// How B_OP_ALPHA combines colours: over what is there, or composited.
 enum alpha_function
 {
 	B_ALPHA_OVERLAY = 0,

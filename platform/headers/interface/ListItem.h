@@ -15,6 +15,7 @@ class BView;
 class BListItem : public BArchivable
 {
 public:
+	// An item at an outline level (0 at the top), expanded or not.
 	BListItem(uint32 outlineLevel = 0, bool expanded = true);
 	// Reads "_sel", "_disable", "_li_expanded" and "_li_outline_level".
 	BListItem(BMessage* archive);
@@ -22,24 +23,37 @@ public:
 
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
+	// The row's height, set by Update().
 	float Height() const;
+	// The row's width, set by Update().
 	float Width() const;
+	// Sets the row's height.
 	void SetHeight(float height);
+	// Sets the row's width.
 	void SetWidth(float width);
 
+	// True while the row is selected.
 	bool IsSelected() const;
+	// Marks the item selected (the list view does this).
 	void Select();
+	// Marks the item not selected.
 	void Deselect();
 
+	// Enables or disables the item; a disabled one draws grey.
 	virtual void SetEnabled(bool enabled);
+	// False after SetEnabled(false).
 	bool IsEnabled() const;
 
 	// Outline lists: the depth below the top level, and whether the item's
 	// subitems show.
 	uint32 OutlineLevel() const;
+	// Sets the outline level.
 	void SetOutlineLevel(uint32 level);
+	// True when the item's subitems are shown.
 	bool IsExpanded() const;
+	// Shows or hides the item's subitems.
 	void SetExpanded(bool expanded);
+	// True when the item has subitems in an outline list.
 	bool HasSubitems() const;
 	// Whether the item is among the rows its outline list shows.
 	bool IsItemVisible() const;

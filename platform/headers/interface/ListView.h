@@ -42,6 +42,7 @@ enum list_view_type
 class BListView : public BView, public BInvoker
 {
 public:
+	// A list view at frame with one or many selected rows.
 	BListView(BRect frame, const char* name, list_view_type type = B_SINGLE_SELECTION_LIST,
 	          uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 	          uint32 flags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
@@ -50,10 +51,12 @@ public:
 	BListView(BMessage* archive);
 	virtual ~BListView();
 
+	// A new list view from an archive of class BListView, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
 	virtual void Draw(BRect updateRect);
+	// Sends to the window unless a target was set, and fits the scroll bar.
 	virtual void AttachedToWindow();
 	virtual void DetachedFromWindow();
 	virtual void AllAttached();
@@ -79,37 +82,60 @@ public:
 	// Adding fails (false) for a NULL item or an index outside 0 ...
 	// CountItems(). An item belongs to one list at a time, once.
 	virtual bool AddItem(BListItem* item);
+	// Inserts item at atIndex.
 	virtual bool AddItem(BListItem* item, int32 atIndex);
+	// Appends the BListItem pointers of newItems.
 	virtual bool AddList(BList* newItems);
+	// Inserts the BListItem pointers of newItems at atIndex.
 	virtual bool AddList(BList* newItems, int32 atIndex);
+	// Removes item (not deleted); false when it is not in the list.
 	virtual bool RemoveItem(BListItem* item);
+	// Removes the row at index and returns its item (not deleted), or NULL.
 	virtual BListItem* RemoveItem(int32 index);
+	// Removes count rows from index (the items are not deleted).
 	virtual bool RemoveItems(int32 index, int32 count);
+	// Removes every row (the items are not deleted).
 	virtual void MakeEmpty();
 
 	// The list takes ownership of the messages.
 	virtual void SetSelectionMessage(BMessage* message);
+	// The message Invoke() sends (a double click, Enter).
 	virtual void SetInvocationMessage(BMessage* message);
+	// The message sent when the selection changes, or NULL.
 	BMessage* SelectionMessage() const;
+	// The selection message's what, or 0.
 	uint32 SelectionCommand() const;
+	// The message sent when a row is invoked, or NULL.
 	BMessage* InvocationMessage() const;
+	// The invocation message's what, or 0.
 	uint32 InvocationCommand() const;
 
 	// Going to a single selection list keeps only the first selected row.
 	virtual void SetListType(list_view_type type);
+	// Whether one or many rows can be selected.
 	list_view_type ListType() const;
 
+	// The item at index, or NULL.
 	BListItem* ItemAt(int32 index) const;
+	// The first item, or NULL.
 	BListItem* FirstItem() const;
+	// The last item, or NULL.
 	BListItem* LastItem() const;
+	// The index of item, or -1.
 	int32 IndexOf(BListItem* item) const;
 	// The row at a point in the view's coordinates, or -1.
 	int32 IndexOf(BPoint point) const;
+	// True when item is in the list.
 	bool HasItem(BListItem* item) const;
+	// The number of rows.
 	int32 CountItems() const;
+	// True when the list has no rows.
 	bool IsEmpty() const;
+	// The array of items.
 	const BListItem** Items() const;
+	// Calls func for each item in order until it returns true.
 	void DoForEach(bool (*func)(BListItem* item));
+	// Calls func(item, arg) for each item in order until it returns true.
 	void DoForEach(bool (*func)(BListItem* item, void* arg), void* arg);
 
 	// Redraws one row, taking up a changed item height.
@@ -126,21 +152,31 @@ public:
 
 	// `extend` keeps the rows selected so far (multiple selection lists).
 	void Select(int32 index, bool extend = false);
+	// Selects the rows from from to to.
 	void Select(int32 from, int32 to, bool extend = false);
+	// True when the row at index is selected.
 	bool IsItemSelected(int32 index) const;
 	// The index of the n-th selected row (n = `index`), or -1.
 	int32 CurrentSelection(int32 index = 0) const;
+	// Deselects every row.
 	void DeselectAll();
+	// Deselects every row outside exceptFrom to exceptTo.
 	void DeselectExcept(int32 exceptFrom, int32 exceptTo);
+	// Deselects the row at index.
 	void Deselect(int32 index);
+	// Hook: the selection changed.
 	virtual void SelectionChanged();
 
 	// Adds the selected rows' "index" fields to a copy of the message.
 	virtual status_t Invoke(BMessage* message = NULL);
 
+	// Sorts the rows; compareFunc gets pointers to two BListItem pointers, as qsort() passes them.
 	void SortItems(int (*compareFunc)(const void*, const void*));
+	// Exchanges the rows a and b.
 	bool SwapItems(int32 a, int32 b);
+	// Moves the row at from to to.
 	bool MoveItem(int32 from, int32 to);
+	// Puts item in place of the row at index; the old item is not deleted.
 	bool ReplaceItem(int32 index, BListItem* item);
 
 	virtual status_t Perform(perform_code code, void* arg);

@@ -22,17 +22,22 @@ enum menu_bar_border
 class BMenuBar : public BMenu
 {
 public:
+	// A menu bar at frame, its items in a row, fitting its size to them when resizeToFit.
 	BMenuBar(BRect frame, const char* name,
 	         uint32 resizingMode = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
 	         menu_layout layout = B_ITEMS_IN_ROW, bool resizeToFit = true);
+	// Rebuilds a menu bar from an archive.
 	BMenuBar(BMessage* archive);
 	virtual ~BMenuBar();
 
+	// A new menu bar from an archive of class BMenuBar, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	// Adds "_border" to what BMenu writes.
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
+	// Sets what the border is drawn around: the frame, the contents or both.
 	virtual void SetBorder(menu_bar_border border);
+	// What the border is drawn around.
 	menu_bar_border Border() const;
 
 	virtual void Draw(BRect updateRect);

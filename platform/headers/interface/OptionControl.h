@@ -14,6 +14,7 @@ enum
 class BOptionControl : public BControl
 {
 public:
+	// An option control at frame that sends message with the value of the option chosen.
 	BOptionControl(BRect frame, const char* name, const char* label, BMessage* message,
 	               uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW);
 	virtual ~BOptionControl();
@@ -28,6 +29,7 @@ public:
 	virtual bool GetOptionAt(int32 index, const char** name, int32* value) = 0;
 	// Does nothing for an index out of range.
 	virtual void RemoveOptionAt(int32 index) = 0;
+	// The number of options.
 	virtual int32 CountOptions() const = 0;
 	// B_BAD_VALUE for an index outside 0 to CountOptions().
 	virtual status_t AddOptionAt(const char* name, int32 value, int32 index) = 0;
@@ -38,6 +40,7 @@ public:
 	// Select the first option with this value or name: B_OK, or B_ERROR
 	// (changing nothing) when there is none.
 	virtual status_t SelectOptionFor(int32 value);
+	// Selects the first option with this name: B_OK, or B_ERROR when there is none.
 	virtual status_t SelectOptionFor(const char* name);
 
 protected:

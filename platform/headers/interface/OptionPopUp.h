@@ -13,9 +13,11 @@ class BMenuField;
 class BOptionPopUp : public BOptionControl
 {
 public:
+	// An option pop-up: a label and a menu field whose items are the options.
 	BOptionPopUp(BRect frame, const char* name, const char* label, BMessage* message,
 	             bool fixed = true, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 	             uint32 flags = B_WILL_DRAW);
+	// As above, with the menu field's flags and resizing mode given.
 	BOptionPopUp(BRect frame, const char* name, const char* label, BMessage* message,
 	             uint32 resizingMode, uint32 flags = B_WILL_DRAW);
 	// The options' menu lays its items out as `layout` says.
@@ -24,10 +26,12 @@ public:
 	             uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW);
 	virtual ~BOptionPopUp();
 
+	// The menu field that shows the options.
 	BMenuField* MenuField();
 
 	virtual bool GetOptionAt(int32 index, const char** name, int32* value);
 	virtual void RemoveOptionAt(int32 index);
+	// The number of options.
 	virtual int32 CountOptions() const;
 	virtual status_t AddOptionAt(const char* name, int32 value, int32 index);
 	virtual int32 SelectedOption(const char** name = NULL, int32* value = NULL) const;
@@ -36,13 +40,16 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	virtual void SetLabel(const char* label);
 	virtual void SetValue(int32 value);
+	// Enables or disables the pop-up and its menu field.
 	virtual void SetEnabled(bool enabled);
 	virtual void MakeFocus(bool focus = true);
 	virtual void FrameResized(float newWidth, float newHeight);
 	virtual void GetPreferredSize(float* width, float* height);
 	virtual void ResizeToPreferred();
 
+	// Sets where the label's part ends and the menu's begins.
 	virtual void SetDivider(float divider);
+	// Where the label's part ends and the menu's begins.
 	float Divider() const;
 
 private:

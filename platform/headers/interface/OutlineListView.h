@@ -17,6 +17,8 @@
 class BOutlineListView : public BListView
 {
 public:
+	// An outline list at frame: rows indented by their outline level, with subitems shown under
+	// expanded items.
 	BOutlineListView(BRect frame, const char* name, list_view_type type = B_SINGLE_SELECTION_LIST,
 	                 uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 	                 uint32 flags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
@@ -24,6 +26,7 @@ public:
 	BOutlineListView(BMessage* archive);
 	virtual ~BOutlineListView();
 
+	// A new outline list from an archive of class BOutlineListView, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
@@ -45,23 +48,37 @@ public:
 	virtual bool RemoveItems(int32 fullListIndex, int32 count);
 	virtual void MakeEmpty();
 
+	// The item at fullListIndex among all items, shown or not.
 	BListItem* FullListItemAt(int32 fullListIndex) const;
+	// The index among all items of the row at point, or -1.
 	int32 FullListIndexOf(BPoint point) const;
+	// The index of item among all items, or -1.
 	int32 FullListIndexOf(BListItem* item) const;
+	// The first of all items, or NULL.
 	BListItem* FullListFirstItem() const;
+	// The last of all items, or NULL.
 	BListItem* FullListLastItem() const;
+	// True when item is in the list, shown or not.
 	bool FullListHasItem(BListItem* item) const;
+	// The number of all items, shown or not.
 	int32 FullListCountItems() const;
+	// The index among all items of the index-th selected row, or -1.
 	int32 FullListCurrentSelection(int32 index = 0) const;
+	// True when the list has no items at all.
 	bool FullListIsEmpty() const;
+	// Calls func for all items in order until it returns true.
 	void FullListDoForEach(bool (*func)(BListItem* item));
+	// Calls func(item, arg) for all items in order until it returns true.
 	void FullListDoForEach(bool (*func)(BListItem* item, void* arg), void* arg);
 
 	// The item the given one is a subitem of; NULL at the top level.
 	BListItem* Superitem(const BListItem* item);
 
+	// Shows the subitems of item.
 	void Expand(BListItem* item);
+	// Hides the subitems of item.
 	void Collapse(BListItem* item);
+	// True when the item at fullListIndex shows its subitems.
 	bool IsExpanded(int32 fullListIndex);
 
 	// The items below `under` (all, or only its direct subitems). A NULL
@@ -71,14 +88,17 @@ public:
 	// then returned.
 	BListItem* EachItemUnder(BListItem* under, bool oneLevelOnly,
 	                         BListItem* (*eachFunc)(BListItem* item, void* arg), void* arg);
+	// The index-th item below under (all below, or only its direct subitems).
 	BListItem* ItemUnderAt(BListItem* under, bool oneLevelOnly, int32 index) const;
 
 	virtual status_t Perform(perform_code code, void* arg);
 
 protected:
+	// Hook: shows or hides the subitems of under.
 	virtual void ExpandOrCollapse(BListItem* under, bool expand);
 	// Where the triangle of an item at this level sits in its row.
 	virtual BRect LatchRect(BRect itemRect, int32 level) const;
+	// Draws the triangle of an item's row: pointing right when collapsed, down when expanded.
 	virtual void DrawLatch(BRect itemRect, int32 level, bool collapsed, bool highlighted,
 	                       bool misTracked);
 	// Draws the triangle and the item, indented by its level.

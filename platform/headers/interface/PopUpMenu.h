@@ -8,11 +8,15 @@
 class BPopUpMenu : public BMenu
 {
 public:
+	// A pop-up menu titled title; in radio mode, and showing the marked item's label in its field
+	// when labelFromMarked.
 	BPopUpMenu(const char* title, bool radioMode = true, bool labelFromMarked = true,
 	           menu_layout layout = B_ITEMS_IN_COLUMN);
+	// Rebuilds a pop-up menu from an archive.
 	BPopUpMenu(BMessage* archive);
 	virtual ~BPopUpMenu();
 
+	// A new pop-up menu from an archive of class BPopUpMenu, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
@@ -44,7 +48,9 @@ public:
 	BMenuItem* Go(BPoint where, bool deliversMessage, bool openAnyway, BRect clickToOpen,
 	              bool async = false);
 
+	// Whether an asynchronous Go() deletes the menu once it closes.
 	void SetAsyncAutoDestruct(bool on);
+	// True when an asynchronous Go() deletes the menu once it closes.
 	bool AsyncAutoDestruct() const;
 
 protected:

@@ -12,12 +12,16 @@ class MarkControl;
 class BRadioButton : public BControl
 {
 public:
+	// A radio button at frame with a label; choosing it turns off the other radio buttons of its
+	// parent and sends message.
 	BRadioButton(BRect frame, const char* name, const char* label, BMessage* message,
 	             uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 	             uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	// Rebuilds a radio button from an archive.
 	BRadioButton(BMessage* archive);
 	virtual ~BRadioButton();
 
+	// A new radio button from an archive of class BRadioButton, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 

@@ -8,6 +8,7 @@ class BWindow;
 // Names a screen; B_MAIN_SCREEN_ID is the only one.
 struct screen_id
 {
+	// The screen's number.
 	int32 id;
 };
 
@@ -19,15 +20,20 @@ extern const screen_id B_MAIN_SCREEN_ID;
 class BScreen
 {
 public:
+	// The screen with this id.
 	BScreen(screen_id id = B_MAIN_SCREEN_ID);
+	// The screen window is on.
 	BScreen(BWindow* window);
 	~BScreen();
 
+	// True for a screen that exists.
 	bool IsValid();
 	// There is no other screen: B_ERROR, and the object stays as it was.
 	status_t SetToNext();
 
+	// The screen's id.
 	screen_id ID();
+	// The screen's colour space.
 	color_space ColorSpace();
 	// In screen coordinates: BRect(0, 0, width - 1, height - 1).
 	BRect Frame();

@@ -18,10 +18,12 @@ class BTextView;
 class BScrollBar : public BView
 {
 public:
+	// A scroll bar at frame that scrolls target between min and max, horizontal or vertical.
 	BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
 	           orientation direction);
 	virtual ~BScrollBar();
 
+	// Takes the window's colours and fits itself to the target.
 	virtual void AttachedToWindow();
 	virtual void Draw(BRect updateRect);
 	virtual void FrameResized(float newWidth, float newHeight);
@@ -34,20 +36,28 @@ public:
 
 	// Clamped to the range.
 	void SetValue(float value);
+	// The current position.
 	float Value() const;
 	// The visible part of the whole, from 0 to 1; sizes the knob.
 	void SetProportion(float proportion);
+	// The visible part of the content, 0 to 1: the knob's share of the bar.
 	float Proportion() const;
 	// A max below min is taken as min; the value is clamped into the range.
 	void SetRange(float min, float max);
+	// The range of positions.
 	void GetRange(float* min, float* max) const;
+	// How far the arrows (small) and a click beside the knob (large) scroll.
 	void SetSteps(float smallStep, float largeStep);
+	// How far the arrows and a click beside the knob scroll.
 	void GetSteps(float* smallStep, float* largeStep) const;
 
+	// Makes target the view the bar scrolls.
 	void SetTarget(BView* target);
 	// Looked up by name in the window (now, or once the bar is attached).
 	void SetTarget(const char* targetName);
+	// The view the bar scrolls, or NULL.
 	BView* Target() const;
+	// B_HORIZONTAL or B_VERTICAL.
 	orientation Orientation() const;
 
 	virtual void GetPreferredSize(float* width, float* height);

@@ -14,6 +14,7 @@ class BScrollBar;
 class BScrollView : public BView
 {
 public:
+	// A scroll view that holds target with the scroll bars asked for, and a border.
 	BScrollView(const char* name, BView* target, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 	            uint32 flags = 0, bool horizontal = false, bool vertical = false,
 	            border_style border = B_FANCY_BORDER);
@@ -21,6 +22,7 @@ public:
 
 	virtual void Draw(BRect updateRect);
 	virtual void FrameResized(float newWidth, float newHeight);
+	// Fits the scroll bars to the target.
 	virtual void AttachedToWindow();
 	virtual void WindowActivated(bool active);
 
@@ -29,15 +31,18 @@ public:
 
 	// Keeps the frame; the target grows or shrinks to match.
 	virtual void SetBorder(border_style border);
+	// The border's style.
 	border_style Border() const;
 
 	// A border in the keyboard navigation colour, e.g. while the target has
 	// the focus. Fails for B_NO_BORDER.
 	virtual status_t SetBorderHighlighted(bool highlighted);
+	// True when the border is drawn highlighted (the target has the focus).
 	bool IsBorderHighlighted() const;
 
 	// The new target replaces the old one, which is removed but not deleted.
 	void SetTarget(BView* target);
+	// The view being scrolled.
 	BView* Target() const;
 
 	// The target's preferred size with the border and the bars around it.

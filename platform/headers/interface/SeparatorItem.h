@@ -8,9 +8,11 @@ class BSeparatorItem : public BMenuItem
 {
 public:
 	BSeparatorItem();
+	// Rebuilds a separator from an archive.
 	BSeparatorItem(BMessage* archive);
 	virtual ~BSeparatorItem();
 
+	// A new separator from an archive of class BSeparatorItem, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 

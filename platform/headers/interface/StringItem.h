@@ -6,11 +6,13 @@
 class BStringItem : public BListItem
 {
 public:
+	// A list row that shows text (copied), at an outline level.
 	BStringItem(const char* text, uint32 outlineLevel = 0, bool expanded = true);
 	// Reads "_label" besides BListItem's fields.
 	BStringItem(BMessage* archive);
 	virtual ~BStringItem();
 
+	// A new string item from an archive of class BStringItem, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
 
@@ -20,6 +22,7 @@ public:
 	// The text is copied; NULL means none. The list shows a new text once
 	// its row is redrawn (BListView::InvalidateItem()).
 	virtual void SetText(const char* text);
+	// The row's text.
 	const char* Text() const;
 
 	// Height: the font's line height plus a little room; width: the text's.

@@ -19,6 +19,8 @@ class TextInput;
 class BTextControl : public BControl
 {
 public:
+	// A text control at frame: a label and a one-line text field starting with initialText; sends
+	// message on Enter and when it loses the focus changed.
 	BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
 	             BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
 	             uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
@@ -26,6 +28,7 @@ public:
 	BTextControl(BMessage* archive);
 	virtual ~BTextControl();
 
+	// A new text control from an archive of class BTextControl, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	// The field is part of the control and is not archived as a child.
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;
@@ -38,21 +41,28 @@ public:
 	virtual void MakeFocus(bool focus = true);
 	virtual void MessageReceived(BMessage* message);
 
+	// Replaces the text.
 	virtual void SetText(const char* text);
+	// The text.
 	const char* Text() const;
 
 	// Sent through Invoke() whenever the user changes the text. The control
 	// owns the message.
 	virtual void SetModificationMessage(BMessage* message);
+	// The message set by SetModificationMessage(), or NULL.
 	BMessage* ModificationMessage() const;
 
+	// Aligns the label and the text.
 	virtual void SetAlignment(alignment forLabel, alignment forText);
+	// How the label and the text are aligned.
 	void GetAlignment(alignment* forLabel, alignment* forText) const;
 	// The x, in the control's coordinates, where the field begins. Until it
 	// is set, it follows the label's width.
 	virtual void SetDivider(float position);
+	// The x coordinate where the label's part ends and the field begins.
 	float Divider() const;
 
+	// The text view of the field.
 	BTextView* TextView() const;
 
 	virtual void SetLabel(const char* label);

@@ -12,15 +12,20 @@ class BMessage;
 // Where a run of one font and colour starts in a text.
 struct text_run
 {
+	// Where the run starts, in bytes.
 	int32 offset;
+	// The run's font.
 	BFont font;
+	// The run's colour.
 	rgb_color color;
 };
 
 // A count of text runs followed by the runs.
 struct text_run_array
 {
+	// The number of runs.
 	int32 count;
+	// The runs, count of them.
 	text_run runs[1];
 };
 
@@ -58,11 +63,14 @@ enum undo_state
 class BTextView : public BView
 {
 public:
+	// A text view at frame whose text is laid out in textRect (view coordinates), in be_plain_font.
 	BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);
+	// A text view with its own font and colour.
 	BTextView(BRect frame, const char* name, BRect textRect, const BFont* initialFont,
 	          const rgb_color* initialColor, uint32 resizingMode, uint32 flags);
 	virtual ~BTextView();
 
+	// Fits the scroll bars to the text.
 	virtual void AttachedToWindow();
 	virtual void DetachedFromWindow();
 	virtual void Draw(BRect updateRect);
@@ -87,32 +95,44 @@ public:
 	// Runs are accepted for source compatibility; the view keeps one font
 	// and colour for all of its text. NULL is the empty text.
 	void SetText(const char* text, const text_run_array* runs = NULL);
+	// Replaces the text with the first length bytes of text.
 	void SetText(const char* text, int32 length, const text_run_array* runs = NULL);
 	// Inserts at the caret (replacing nothing) and leaves the caret after the
 	// new text.
 	void Insert(const char* text, const text_run_array* runs = NULL);
+	// Inserts the first length bytes of text at the caret.
 	void Insert(const char* text, int32 length, const text_run_array* runs = NULL);
+	// Inserts the first length bytes of text at offset.
 	void Insert(int32 offset, const char* text, int32 length, const text_run_array* runs = NULL);
 	// Deletes the selection, or the bytes from start to end.
 	void Delete();
+	// Deletes the bytes from start up to end.
 	void Delete(int32 start, int32 end);
 
 	// Never NULL.
 	const char* Text() const;
+	// The length of the text in bytes.
 	int32 TextLength() const;
+	// Copies length bytes from offset into buffer and terminates it.
 	void GetText(int32 offset, int32 length, char* buffer) const;
 	// The byte at offset; 0 outside the text.
 	uchar ByteAt(int32 offset) const;
 
+	// The number of lines as laid out.
 	int32 CountLines() const;
+	// The line the caret is on.
 	int32 CurrentLine() const;
+	// Puts the caret at the start of lineNumber.
 	void GoToLine(int32 lineNumber);
 
 	// The clipboard argument is not used: text goes through a clipboard of
 	// the process's own.
 	virtual void Cut(BClipboard* clipboard = NULL);
+	// Copies the selection to the process's clipboard.
 	virtual void Copy(BClipboard* clipboard = NULL);
+	// Replaces the selection with the clipboard's text.
 	virtual void Paste(BClipboard* clipboard = NULL);
+	// Deletes the selection.
 	void Clear();
 
 	// One level of undo, off by default. The last user edit (a run of
@@ -126,17 +146,23 @@ public:
 
 	// Ends are clamped to the text and moved back to character boundaries.
 	virtual void Select(int32 startOffset, int32 endOffset);
+	// Selects the whole text.
 	void SelectAll();
+	// The selection's start and end offsets (equal for a caret).
 	void GetSelection(int32* startOffset, int32* endOffset) const;
 
+	// Sets the parts of font that mode names, and the colour, for the whole text.
 	void SetFontAndColor(const BFont* font, uint32 mode = B_FONT_ALL,
 	                     const rgb_color* color = NULL);
+	// The font and colour of the text at offset.
 	void GetFontAndColor(int32 offset, BFont* font, rgb_color* color = NULL) const;
+	// The font and colour of the text; mode says which parts are the same throughout.
 	void GetFontAndColor(BFont* font, uint32* mode, rgb_color* color = NULL,
 	                     bool* sameColor = NULL) const;
 
 	// Lines are numbered from 0. LineAt(point) takes view coordinates.
 	int32 LineAt(int32 offset) const;
+	// The line at point (view coordinates).
 	int32 LineAt(BPoint point) const;
 	// The left-top of the character at offset, and the line's height.
 	BPoint PointAt(int32 offset, float* height = NULL) const;
@@ -144,40 +170,61 @@ public:
 	int32 OffsetAt(BPoint point) const;
 	// The first offset of a line; the text's length past the last line.
 	int32 OffsetAt(int32 line) const;
+	// The width of a line in pixels.
 	float LineWidth(int32 lineNumber = 0) const;
+	// The height of a line in pixels.
 	float LineHeight(int32 lineNumber = 0) const;
+	// The height of the lines from startLine to endLine.
 	float TextHeight(int32 startLine, int32 endLine) const;
 
+	// Scrolls so that offset is visible.
 	void ScrollToOffset(int32 offset);
+	// Scrolls so that the selection is visible.
 	void ScrollToSelection();
 
+	// Sets where the text is laid out, in view coordinates.
 	void SetTextRect(BRect rect);
+	// Where the text is laid out.
 	BRect TextRect() const;
 
 	// Kept for source compatibility: the text has one style.
 	void SetStylable(bool stylable);
+	// The text has one font and colour.
 	bool IsStylable() const;
+	// Whether the user can select the text.
 	void MakeSelectable(bool selectable = true);
+	// True when the user can select the text.
 	bool IsSelectable() const;
+	// Whether the user can change the text.
 	void MakeEditable(bool editable = true);
+	// True when the user can change the text.
 	bool IsEditable() const;
+	// Whether lines wrap at the text rectangle's width.
 	void SetWordWrap(bool wrap);
+	// True when lines wrap.
 	bool DoesWordWrap() const;
 	// Insertions are cut short (at a character boundary) to keep the text
 	// within this many bytes.
 	void SetMaxBytes(int32 max);
+	// The most bytes the text may hold.
 	int32 MaxBytes() const;
 	// Characters the user cannot type.
 	void DisallowChar(uint32 character);
+	// Lets the user type character again.
 	void AllowChar(uint32 character);
+	// Aligns the lines left, right or centred.
 	void SetAlignment(alignment flag);
+	// How the lines are aligned.
 	alignment Alignment() const;
+	// Whether a new line starts with the white space of the one before.
 	void SetAutoindent(bool state);
+	// True when new lines take the indentation of the one before.
 	bool DoesAutoindent() const;
 
 	// Sent (a copy, with "when" and "source" added) to the window whenever
 	// the user changes the text. The view owns the message.
 	void SetModificationMessage(BMessage* message);
+	// The message set by SetModificationMessage(), or NULL.
 	BMessage* ModificationMessage() const;
 
 protected:
@@ -185,6 +232,7 @@ protected:
 	// make the change happen.
 	virtual void InsertText(const char* text, int32 length, int32 offset,
 	                        const text_run_array* runs);
+	// Hook: removes the bytes from fromOffset to toOffset.
 	virtual void DeleteText(int32 fromOffset, int32 toOffset);
 
 private:

@@ -94,8 +94,11 @@ enum
 class BWindow : public BLooper
 {
 public:
+	// A window at frame (screen coordinates of its content) of this type (B_TITLED_WINDOW,
+	// B_MODAL_WINDOW, ...); locked by its creator and hidden until Show().
 	BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	        uint32 workspace = B_CURRENT_WORKSPACE);
+	// A window with the look and feel given separately.
 	BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
 	        uint32 workspace = B_CURRENT_WORKSPACE);
 	virtual ~BWindow();
@@ -103,6 +106,8 @@ public:
 	// Closes the window: its views are detached and deleted. From another
 	// thread the caller must hold the window's lock.
 	virtual void Quit();
+	// Hook: asked before the window closes (close box, Command+W, the application quitting); true
+	// lets it quit.
 	virtual bool QuitRequested();
 	virtual thread_id Run();
 
@@ -110,93 +115,157 @@ public:
 	virtual void MessageReceived(BMessage* message);
 
 	// Hooks
+	// Hook: the window moved on the screen.
 	virtual void FrameMoved(BPoint newPosition);
+	// Hook: the window changed size.
 	virtual void FrameResized(float newWidth, float newHeight);
+	// Hook: the window became active (it gets the keyboard) or inactive.
 	virtual void WindowActivated(bool active);
+	// Hook: the zoom button asks for this frame; the default resizes and moves the window.
 	virtual void Zoom(BPoint origin, float width, float height);
+	// Hook: the window is minimized or restored.
 	virtual void Minimize(bool minimize);
+	// Hook: a menu of the window's key menu bar is about to open.
 	virtual void MenusBeginning();
+	// Hook: the open menus closed.
 	virtual void MenusEnded();
+	// Hook: the workspaces the window is in changed.
 	virtual void WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces);
+	// Hook: the screen's size or depth changed.
 	virtual void ScreenChanged(BRect screenFrame, color_space depth);
 
+	// Zooms to the zoom limits, as the zoom button does.
 	void Zoom();
+	// True while the window is minimized.
 	bool IsMinimized() const;
 
 	// Views
+	// Adds child to the window's top view, before the child before or at the end.
 	virtual void AddChild(BView* child, BView* before = NULL);
+	// Removes child from the window (not deleted); false when it is not a child.
 	virtual bool RemoveChild(BView* child);
+	// The number of views directly in the window.
 	int32 CountChildren() const;
+	// The view at index directly in the window, or NULL.
 	BView* ChildAt(int32 index) const;
+	// The first view named name anywhere in the window, or NULL.
 	BView* FindView(const char* name) const;
 	// The deepest visible view at a point in window coordinates.
 	BView* FindView(BPoint point) const;
+	// The view with the keyboard focus, or NULL.
 	BView* CurrentFocus() const;
+	// The button Enter presses (drawn with a heavier frame); NULL for none.
 	void SetDefaultButton(BButton* button);
+	// The button Enter presses, or NULL.
 	BButton* DefaultButton() const;
+	// The menu bar whose items Command shortcuts choose.
 	void SetKeyMenuBar(BMenuBar* menuBar);
+	// The menu bar whose items Command shortcuts choose, or NULL.
 	BMenuBar* KeyMenuBar() const;
 
 	// Showing and activation. Show() and Hide() nest like BView's.
 	virtual void Show();
+	// Hides the window; calls nest with Show().
 	virtual void Hide();
+	// True while the window is hidden.
 	bool IsHidden() const;
 	// One window of the process is active at a time; every view of a window
 	// whose activation changes gets WindowActivated().
 	virtual void Activate(bool active = true);
+	// True when the window gets the keyboard.
 	bool IsActive() const;
+	// True when the window is the front one.
 	bool IsFront() const;
+	// True for a modal feel.
 	bool IsModal() const;
+	// True for a floating feel.
 	bool IsFloating() const;
 
 	// Geometry. ResizeTo() keeps to the size limits; the B_NOT_*_RESIZABLE
 	// flags only stop the user, not the program.
 	BRect Frame() const;
+	// The content's rectangle in its own coordinates: left-top 0, 0.
 	BRect Bounds() const;
+	// Moves the content's left-top corner to where on the screen, at once.
 	void MoveTo(BPoint where);
+	// Moves the content's left-top corner to (x, y) on the screen, at once.
 	void MoveTo(float x, float y);
+	// Moves the window by dx, dy, at once.
 	void MoveBy(float dx, float dy);
+	// Gives the content this width and height within the size limits, at once; views follow.
 	void ResizeTo(float width, float height);
+	// Grows (or shrinks) the window by dx, dy within the size limits, at once.
 	void ResizeBy(float dx, float dy);
+	// Moves the window to the middle of its screen.
 	void CenterOnScreen();
+	// The smallest and largest size ResizeTo() and the user may give the window.
 	void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
+	// The size limits set by SetSizeLimits().
 	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
+	// The largest size Zoom() gives the window.
 	void SetZoomLimits(float maxWidth, float maxHeight);
 
+	// Converts a point in window coordinates to screen coordinates, in place.
 	void ConvertToScreen(BPoint* point) const;
+	// A point in window coordinates, in screen coordinates.
 	BPoint ConvertToScreen(BPoint point) const;
+	// Converts a rectangle in window coordinates to screen coordinates, in place.
 	void ConvertToScreen(BRect* rect) const;
+	// A rectangle in window coordinates, in screen coordinates.
 	BRect ConvertToScreen(BRect rect) const;
+	// Converts a point in screen coordinates to window coordinates, in place.
 	void ConvertFromScreen(BPoint* point) const;
+	// A point in screen coordinates, in window coordinates.
 	BPoint ConvertFromScreen(BPoint point) const;
+	// Converts a rectangle in screen coordinates to window coordinates, in place.
 	void ConvertFromScreen(BRect* rect) const;
+	// A rectangle in screen coordinates, in window coordinates.
 	BRect ConvertFromScreen(BRect rect) const;
 
 	// Attributes
+	// The title.
 	const char* Title() const;
+	// Changes the title shown in the window's tab.
 	void SetTitle(const char* title);
+	// The window's type, or B_UNTYPED_WINDOW when look and feel match none.
 	window_type Type() const;
+	// Sets look and feel from a type.
 	status_t SetType(window_type type);
+	// How the window is drawn (B_TITLED_WINDOW_LOOK, B_BORDERED_WINDOW_LOOK, ...).
 	window_look Look() const;
+	// Sets how the window is drawn.
 	status_t SetLook(window_look look);
+	// How the window behaves among others (B_NORMAL_WINDOW_FEEL, B_MODAL_APP_WINDOW_FEEL, ...).
 	window_feel Feel() const;
+	// Sets how the window behaves among others.
 	status_t SetFeel(window_feel feel);
+	// The window's flags (B_NOT_RESIZABLE, B_NOT_CLOSABLE, B_AVOID_FOCUS, ...).
 	uint32 Flags() const;
+	// Replaces the window's flags.
 	status_t SetFlags(uint32 flags);
+	// The workspaces the window appears in.
 	uint32 Workspaces() const;
+	// Sets the workspaces the window appears in.
 	void SetWorkspaces(uint32 workspaces);
 
 	// Updates
+	// Draws what waits to be drawn now, instead of at the next update message.
 	void UpdateIfNeeded();
+	// Holds back redrawing until EnableUpdates(); calls nest.
 	void DisableUpdates();
+	// Ends a DisableUpdates() and redraws what became dirty meanwhile.
 	void EnableUpdates();
+	// True when part of the window waits to be redrawn.
 	bool NeedsUpdate() const;
+	// Drawing reaches the framebuffer at once; nothing to flush.
 	void Flush() const {}
+	// Drawing reaches the framebuffer at once; nothing to wait for.
 	void Sync() const {}
 
 	// Views with B_PULSE_NEEDED get Pulse() at this rate (0 stops it) while
 	// the window runs. The default is 500 ms.
 	void SetPulseRate(bigtime_t rate);
+	// How often B_PULSE reaches views with B_PULSE_NEEDED, in microseconds.
 	bigtime_t PulseRate() const;
 
 	// Command+key sends a copy of the message to the target (the focus view,
@@ -204,8 +273,11 @@ public:
 	// owns the message. Letters match either case; modifiers are those beside
 	// Command that must be held (B_SHIFT_KEY, B_CONTROL_KEY, B_OPTION_KEY).
 	void AddShortcut(uint32 key, uint32 modifiers, BMessage* message);
+	// Command+key (with modifiers) sends a copy of message to target, a handler of this window.
 	void AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target);
+	// Removes the shortcut for Command+key with these modifiers.
 	void RemoveShortcut(uint32 key, uint32 modifiers);
+	// True when Command+key with these modifiers is a shortcut.
 	bool HasShortcut(uint32 key, uint32 modifiers);
 
 protected:

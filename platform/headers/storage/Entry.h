@@ -17,7 +17,9 @@ struct StorageAccess;
 struct entry_ref
 {
 	entry_ref();
+	// The entry name in the directory with this inode on this device.
 	entry_ref(dev_t device, ino_t directory, const char* name);
+	// A copy of other.
 	entry_ref(const entry_ref& other);
 	~entry_ref();
 
@@ -26,11 +28,16 @@ struct entry_ref
 
 	// Equal when device, directory and name are.
 	bool operator==(const entry_ref& other) const;
+	// True when device, directory or name differ.
 	bool operator!=(const entry_ref& other) const;
+	// Makes this a copy of other.
 	entry_ref& operator=(const entry_ref& other);
 
+	// The directory's device.
 	dev_t device;
+	// The directory's inode.
 	ino_t directory;
+	// The leaf name (owned), or NULL.
 	char* name;
 
 private:
@@ -39,6 +46,7 @@ private:
 	char* fDirectoryPath;
 };
 
+// An order among refs, for sorted containers.
 bool operator<(const entry_ref& a, const entry_ref& b);
 
 // Gives the ref of the entry at `path`; the leaf need not exist, its
@@ -51,30 +59,44 @@ class BEntry : public BStatable
 {
 public:
 	BEntry();
+	// The entry at path relative to dir; traverse follows a symbolic link.
 	BEntry(const BDirectory* dir, const char* path, bool traverse = false);
+	// The entry that ref names; traverse follows a symbolic link.
 	BEntry(const entry_ref* ref, bool traverse = false);
+	// The entry at path; traverse follows a symbolic link.
 	BEntry(const char* path, bool traverse = false);
+	// A copy of other.
 	BEntry(const BEntry& other);
 	virtual ~BEntry();
 
+	// Makes this a copy of other.
 	BEntry& operator=(const BEntry& other);
 
+	// B_OK when the entry is set, else why not.
 	status_t InitCheck() const;
+	// True when something exists at the entry's place.
 	bool Exists() const;
 
 	// With `traverse`, a symbolic link is followed to its target, through
 	// every link in a chain (B_LINK_LIMIT past B_MAX_SYMLINKS).
 	status_t SetTo(const BDirectory* dir, const char* path, bool traverse = false);
+	// Sets the entry to what ref names.
 	status_t SetTo(const entry_ref* ref, bool traverse = false);
+	// Sets the entry to path.
 	status_t SetTo(const char* path, bool traverse = false);
+	// Makes the entry uninitialised.
 	void Unset();
 
 	// Stat of the entry itself: a link is not followed.
 	virtual status_t GetStat(struct stat* st) const override;
 
+	// The ref of the entry.
 	status_t GetRef(entry_ref* ref) const;
+	// The absolute path of the entry.
 	status_t GetPath(BPath* path) const;
+	// The entry of the directory the entry is in.
 	status_t GetParent(BEntry* entry) const;
+	// Opens the directory the entry is in.
 	status_t GetParent(BDirectory* dir) const;
 	// `buffer` must hold B_FILE_NAME_LENGTH bytes.
 	status_t GetName(char* buffer) const;
@@ -89,7 +111,9 @@ public:
 	// Removes a file, link or empty directory; the entry becomes abstract.
 	status_t Remove();
 
+	// True when both name the same place.
 	bool operator==(const BEntry& other) const;
+	// True when they name different places.
 	bool operator!=(const BEntry& other) const;
 
 protected:

@@ -9,22 +9,36 @@ class BFile : public BNode, public BPositionIO
 {
 public:
 	BFile();
+	// Opens the file that ref names with openMode (B_READ_ONLY, B_WRITE_ONLY, B_READ_WRITE, with
+	// B_CREATE_FILE, B_ERASE_FILE, B_FAIL_IF_EXISTS, B_OPEN_AT_END).
 	BFile(const entry_ref* ref, uint32 openMode);
+	// Opens the file of entry with openMode.
 	BFile(const BEntry* entry, uint32 openMode);
+	// Opens the file at path with openMode.
 	BFile(const char* path, uint32 openMode);
+	// Opens the file at path relative to dir with openMode.
 	BFile(const BDirectory* dir, const char* path, uint32 openMode);
+	// Opens the same file again with the same mode.
 	BFile(const BFile& other);
 	virtual ~BFile();
 
+	// Opens the same file as other with the same mode.
 	BFile& operator=(const BFile& other);
 
+	// Opens the file that ref names, closing the previous one.
 	status_t SetTo(const entry_ref* ref, uint32 openMode);
+	// Opens the file of entry, closing the previous one.
 	status_t SetTo(const BEntry* entry, uint32 openMode);
+	// Opens the file at path, closing the previous one.
 	status_t SetTo(const char* path, uint32 openMode);
+	// Opens the file at path relative to dir, closing the previous one.
 	status_t SetTo(const BDirectory* dir, const char* path, uint32 openMode);
+	// Closes the file.
 	void Unset();
 
+	// True when the file is open for reading.
 	bool IsReadable() const;
+	// True when the file is open for writing.
 	bool IsWritable() const;
 
 	virtual ssize_t Read(void* buffer, size_t size) override;

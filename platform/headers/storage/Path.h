@@ -19,20 +19,30 @@ class BPath
 {
 public:
 	BPath();
+	// A copy of other.
 	BPath(const BPath& other);
+	// The path of the entry that ref names.
 	BPath(const entry_ref* ref);
+	// The path of entry.
 	BPath(const BEntry* entry);
+	// The path dir, with leaf appended when given.
 	BPath(const char* dir, const char* leaf = NULL, bool normalize = false);
+	// The path of dir with leaf appended.
 	BPath(const BDirectory* dir, const char* leaf, bool normalize = false);
 	~BPath();
 
+	// B_OK when the path is set, else why not.
 	status_t InitCheck() const;
 
+	// Sets the path to the entry that ref names.
 	status_t SetTo(const entry_ref* ref);
+	// Sets the path to that of entry.
 	status_t SetTo(const BEntry* entry);
 	// `leaf` must be relative: B_BAD_VALUE otherwise.
 	status_t SetTo(const char* path, const char* leaf = NULL, bool normalize = false);
+	// Sets the path to dir's with leaf appended.
 	status_t SetTo(const BDirectory* dir, const char* leaf, bool normalize = false);
+	// Makes the path uninitialised.
 	void Unset();
 
 	// Adds a relative `path` (B_BAD_VALUE when absolute).
@@ -45,11 +55,17 @@ public:
 	// B_ENTRY_NOT_FOUND for "/".
 	status_t GetParent(BPath* path) const;
 
+	// True when both hold the same path.
 	bool operator==(const BPath& other) const;
+	// True when the path is path.
 	bool operator==(const char* path) const;
+	// True when the paths differ.
 	bool operator!=(const BPath& other) const;
+	// True when the path is not path.
 	bool operator!=(const char* path) const;
+	// Makes this a copy of other.
 	BPath& operator=(const BPath& other);
+	// Sets the path to path.
 	BPath& operator=(const char* path);
 
 private:

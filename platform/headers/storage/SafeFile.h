@@ -20,9 +20,11 @@ class BMessage;
 class BSafeFile : public BPositionIO
 {
 public:
+	// Prepares a safe save of path: a temporary file beside it, opened for writing.
 	explicit BSafeFile(const char* path);
 	virtual ~BSafeFile();
 
+	// B_OK when the temporary file is open, else why not.
 	status_t InitCheck() const;
 	// The target's path, as given.
 	const char* Path() const;
@@ -66,10 +68,13 @@ private:
 class BFileLock
 {
 public:
+	// Takes the lock on the file at path, waiting at most timeout; a missing file is created empty.
 	explicit BFileLock(const char* path, bigtime_t timeout = B_INFINITE_TIMEOUT);
 	~BFileLock();
 
+	// B_OK when the lock is held, B_TIMED_OUT or another error when not.
 	status_t InitCheck() const;
+	// Releases the lock before the object goes.
 	void Unlock();
 
 private:
@@ -82,4 +87,5 @@ private:
 
 // Whole-file forms of BSafeFile: the bytes given, or a message flattened.
 status_t save_file_safely(const char* path, const void* data, size_t size);
+// Saves message flattened, as save_file_safely() does.
 status_t save_message_safely(const char* path, const BMessage& message);

@@ -21,12 +21,16 @@ class BArchivable
 {
 public:
 	BArchivable();
+	// Rebuilds the object's base from an archive.
 	BArchivable(BMessage* from);
 	virtual ~BArchivable();
 
+	// Adds the object's state to into, with "class"; deep also archives what it owns.
 	virtual status_t Archive(BMessage* into, bool deep = true) const;
+	// Archivable classes have one of these: a new object from an archive of that class, or NULL.
 	static BArchivable* Instantiate(BMessage* from);
 
+	// Reserved for extensions.
 	virtual status_t Perform(perform_code d, void* arg);
 };
 
@@ -36,6 +40,8 @@ typedef BArchivable* (*instantiation_func)(BMessage* from);
 // none of its classes is registered (B_NAME_NOT_FOUND) or when the
 // instantiation function refuses the archive.
 BArchivable* instantiate_object(BMessage* from, image_id* id);
+// A new object of the class named in the archive's "class", rebuilt by that class's Instantiate();
+// NULL when no such class is known.
 BArchivable* instantiate_object(BMessage* from);
 
 // True if `className` is one of the archive's "class" names. Otherwise false
@@ -44,7 +50,9 @@ bool validate_instantiation(BMessage* from, const char* className);
 
 // NULL if the class is not registered. Add-on signatures are not searched.
 instantiation_func find_instantiation_func(const char* className, const char* signature);
+// The Instantiate() function registered for className, or NULL.
 instantiation_func find_instantiation_func(const char* className);
+// The Instantiate() function for the class named in archive, or NULL.
 instantiation_func find_instantiation_func(BMessage* archive);
 
 // Process-wide and thread-safe. A second registration of a name replaces

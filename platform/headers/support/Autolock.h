@@ -8,13 +8,16 @@
 class BAutolock
 {
 public:
+	// Locks locker for the object's lifetime.
 	BAutolock(BLocker* locker) : fLocker(locker), fLooper(NULL), fIsLocked(false)
 	{
 		fIsLocked = fLocker != NULL && fLocker->Lock();
 	}
 
+	// Locks locker for the object's lifetime.
 	BAutolock(BLocker& locker) : fLocker(&locker), fLooper(NULL), fIsLocked(locker.Lock()) {}
 
+	// Locks looper for the object's lifetime.
 	BAutolock(BLooper* looper) : fLocker(NULL), fLooper(looper), fIsLocked(false)
 	{
 		fIsLocked = fLooper != NULL && fLooper->Lock();
@@ -22,8 +25,10 @@ public:
 
 	~BAutolock() { Unlock(); }
 
+	// True when the lock was taken.
 	bool IsLocked() const { return fIsLocked; }
 
+	// Releases the lock early.
 	void Unlock()
 	{
 		if (!fIsLocked)

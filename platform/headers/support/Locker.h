@@ -13,13 +13,18 @@ class BLocker
 {
 public:
 	BLocker();
+	// A recursive lock with this name.
 	explicit BLocker(const char* name);
+	// A recursive lock, benaphore style or not (the same here).
 	explicit BLocker(bool benaphoreStyle);
+	// A recursive lock with this name, benaphore style or not.
 	BLocker(const char* name, bool benaphoreStyle);
 	virtual ~BLocker();
 
+	// B_OK when the lock can be used.
 	status_t InitCheck() const;
 
+	// Takes the lock, waiting as long as it takes; the same thread may take it again.
 	bool Lock();
 	// B_TIMED_OUT when the lock did not become free within `timeout`
 	// microseconds (0 tries once).
@@ -36,6 +41,7 @@ public:
 	int32 CountLocks() const;
 	// The holder's locks plus the threads waiting for it.
 	int32 CountLockRequests() const;
+	// The lock's name.
 	const char* Name() const;
 
 private:

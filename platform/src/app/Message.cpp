@@ -32,7 +32,7 @@ status_t findField(const MessageFields* fields, const char* name, const MessageF
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	*field = fields != NULL ? fields->Find(name) : NULL;
+	*field = fields != NULL ? fields->Find(BPrivate::NameKey(name)) : NULL;
 	return *field != NULL ? B_OK : B_NAME_NOT_FOUND;
 }
 
@@ -415,7 +415,7 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 	if (type == B_ANY_TYPE)
 		return B_BAD_TYPE;
 
-	std::string_view key(name);
+	BPrivate::NameKey key(name);
 	int32 index = fFields != NULL ? fFields->IndexOf(key) : -1;
 	MessageField* field = index >= 0 ? fFields->FieldAt(index) : NULL;
 	if (field != NULL && field->Type() != type)

@@ -10,9 +10,14 @@ namespace {
 
 // Up to this many fields a linear scan beats hashing.
 const int32 kLinearLimit = 16;
+// Room for this many fields comes with the first: enough for most messages
+// in one small allocation.
+const size_t kFirstCapacity = 8;
 const int32 kEmptySlot = -1;
 const size_t kMaxChunkGrowth = 64 * 1024;
-const size_t kCompactSlack = 4096;
+// Compacting moves every value of the message, so it waits until the holes
+// are both large and most of the arena.
+const size_t kCompactSlack = 16 * 1024;
 
 // A power of two that keeps the table at most half full.
 size_t slotCountFor(size_t fieldCount)
@@ -89,18 +94,20 @@ void Arena::_NewChunk(size_t capacity)
 
 // #pragma mark - MessageFields
 
-MessageFields::MessageFields() : fNestingBound(0), fLive(0), fWasted(0), fFlatSize(0) {}
+MessageFields::MessageFields() : fNestingBound(0), fNameBits(0), fLive(0), fWasted(0), fFlatSize(0)
+{
+}
 
 MessageFields::MessageFields(const MessageFields& other)
-    : fSlots(other.fSlots), fTypes(other.fTypes), fNestingBound(other.fNestingBound), fLive(0),
-      fWasted(0), fFlatSize(other.CachedFlatSize())
+    : fSlots(other.fSlots), fTypes(other.fTypes), fNestingBound(other.fNestingBound),
+      fNameBits(other.fNameBits), fLive(0), fWasted(0), fFlatSize(other.CachedFlatSize())
 {
 	fArena.Reserve(other.fLive + 16 * other.fFields.size());
 	fFields.reserve(other.fFields.size());
 	for (const MessageField& source : other.fFields) {
 		fFields.emplace_back();
 		MessageField& field = fFields.back();
-		field.fName = _CopyName(source.NameView());
+		field.fName = _CopyName(source.fName, source.fNameLength);
 		field.fPrefix = source.fPrefix;
 		field.fNameLength = source.fNameLength;
 		field.fHash = source.fHash;
@@ -109,7 +116,7 @@ MessageFields::MessageFields(const MessageFields& other)
 		field.fCount = 0;
 		field.fFirst = FieldValue{NULL, 0, 0};
 		if (source.fCount > 1)
-			field.fMore.reserve(source.fCount - 1);
+			field._More().reserve(source.fCount - 1);
 		for (int32 i = 0; i < source.fCount; i++)
 			Append(&field, source.ValueAt(i).data, source.ValueAt(i).size);
 	}
@@ -124,20 +131,9 @@ uint32 MessageFields::HashName(std::string_view name)
 	return hash;
 }
 
-int32 MessageFields::IndexOf(std::string_view name) const
+int32 MessageFields::_IndexedIndexOf(const NameKey& key) const
 {
-	if (!_IsIndexed()) {
-		const size_t length = name.size();
-		const uint64 prefix = NamePrefix(name);
-		for (size_t i = 0; i < fFields.size(); i++) {
-			const MessageField& field = fFields[i];
-			if (field.fPrefix == prefix && field.fNameLength == length &&
-			    (length <= 8 || memcmp(field.fName + 8, name.data() + 8, length - 8) == 0))
-				return (int32)i;
-		}
-		return -1;
-	}
-
+	std::string_view name = key.View();
 	uint32 hash = HashName(name);
 	size_t mask = fSlots.size() - 1;
 	for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -149,45 +145,28 @@ int32 MessageFields::IndexOf(std::string_view name) const
 	}
 }
 
-const MessageField* MessageFields::Find(std::string_view name) const
+const char* MessageFields::_CopyName(const char* name, size_t length)
 {
-	int32 index = IndexOf(name);
-	return index >= 0 ? &fFields[index] : NULL;
-}
-
-MessageField* MessageFields::Find(std::string_view name)
-{
-	int32 index = IndexOf(name);
-	return index >= 0 ? &fFields[index] : NULL;
-}
-
-const char* MessageFields::_CopyName(std::string_view name)
-{
-	char* copy = fArena.Allocate(name.size() + 1, 1);
-	if (name.size() <= 16) {
-		// Short names, the usual ones, without a call.
-		for (size_t i = 0; i < name.size(); i++)
-			copy[i] = name[i];
-	} else {
-		memcpy(copy, name.data(), name.size());
-	}
-	copy[name.size()] = '\0';
-	fLive += name.size() + 1;
+	char* copy = fArena.Allocate(length + 1, 1);
+	CopyBytes(copy, name, length);
+	copy[length] = '\0';
+	fLive += length + 1;
 	return copy;
 }
 
-MessageField* MessageFields::Add(std::string_view name, type_code type, bool fixedSize)
+MessageField* MessageFields::Add(const NameKey& key, type_code type, bool fixedSize)
 {
 	fFlatSize.store(0, std::memory_order_relaxed);
 	if (fFields.capacity() == 0)
-		fFields.reserve(kLinearLimit);
-	const char* copy = _CopyName(name);
+		fFields.reserve(kFirstCapacity);
+	const char* copy = _CopyName(key.data, key.length);
 	fFields.emplace_back();
 	MessageField& field = fFields.back();
 	field.fName = copy;
-	field.fPrefix = NamePrefix(name);
-	field.fNameLength = (uint32)name.size();
+	field.fPrefix = key.prefix;
+	field.fNameLength = (uint32)key.length;
 	field.fHash = 0;
+	fNameBits |= key.Bit();
 	field.fType = type;
 	field.fFixedSize = fixedSize;
 	field.fCount = 0;
@@ -202,7 +181,7 @@ MessageField* MessageFields::Add(std::string_view name, type_code type, bool fix
 
 	if (fFields.size() * 2 > fSlots.size())
 		_Rehash(fSlots.size() * 2);
-	uint32 hash = HashName(name);
+	uint32 hash = HashName(key.View());
 	fFields.back().fHash = hash;
 	_InsertSlot(hash, position);
 	_AddPosition(type, position);
@@ -214,7 +193,7 @@ status_t MessageFields::Append(MessageField* field, const void* data, size_t siz
 	char* target = AppendSpace(field, size);
 	if (target == NULL)
 		return B_BAD_VALUE;
-	memcpy(target, data, size);
+	CopyBytes(target, data, size);
 	return B_OK;
 }
 
@@ -229,7 +208,7 @@ char* MessageFields::_AppendSpaceSlow(MessageField* field, size_t size)
 	if (field->fCount == 0)
 		field->fFirst = value;
 	else
-		field->fMore.push_back(value);
+		field->_More().push_back(value);
 	field->fCount++;
 	fLive += size;
 	return target;
@@ -265,10 +244,10 @@ void MessageFields::RemoveValueAt(MessageField* field, int32 index)
 	fFlatSize.store(0, std::memory_order_relaxed);
 	_Waste(field->ValueAt(index).capacity);
 	if (index > 0) {
-		field->fMore.erase(field->fMore.begin() + (index - 1));
-	} else if (!field->fMore.empty()) {
-		field->fFirst = field->fMore.front();
-		field->fMore.erase(field->fMore.begin());
+		field->fMore->erase(field->fMore->begin() + (index - 1));
+	} else if (field->fMore != NULL && !field->fMore->empty()) {
+		field->fFirst = field->fMore->front();
+		field->fMore->erase(field->fMore->begin());
 	}
 	field->fCount--;
 	_CompactIfWasteful();
@@ -277,7 +256,7 @@ void MessageFields::RemoveValueAt(MessageField* field, int32 index)
 void MessageFields::ReserveValues(MessageField* field, int32 count, size_t bytes)
 {
 	if (count > 0 && field->fCount + count > 1)
-		field->fMore.reserve(field->fCount + count - 1);
+		field->_More().reserve(field->fCount + count - 1);
 	fArena.Reserve(bytes);
 }
 
@@ -308,7 +287,7 @@ void MessageFields::_CompactIfWasteful()
 	fLive = 0;
 	fWasted = 0;
 	for (MessageField& field : fFields) {
-		field.fName = _CopyName(std::string_view(source, field.fNameLength));
+		field.fName = _CopyName(source, field.fNameLength);
 		source += field.fNameLength + 1;
 		for (int32 i = 0; i < field.fCount; i++) {
 			FieldValue& value = field._ValueAt(i);
@@ -367,8 +346,9 @@ void MessageFields::Rename(int32 index, std::string_view name)
 	MessageField& field = fFields[index];
 	_Waste(field.fNameLength + 1);
 	fFlatSize.store(0, std::memory_order_relaxed);
-	field.fName = _CopyName(name);
-	field.fPrefix = NamePrefix(name);
+	field.fName = _CopyName(name.data(), name.size());
+	field.fPrefix = NameKey(name).prefix;
+	fNameBits |= NameKey(name).Bit();
 	field.fNameLength = (uint32)name.size();
 	field.fHash = hash;
 	if (_IsIndexed())
@@ -395,6 +375,7 @@ void MessageFields::Clear()
 	fArena.Clear();
 	fFlatSize.store(0, std::memory_order_relaxed);
 	fNestingBound = 0;
+	fNameBits = 0;
 	fLive = 0;
 	fWasted = 0;
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -64,6 +65,64 @@ struct FieldValue
 	uint32 capacity;
 };
 
+// A name as looked up: its length and first eight bytes (zero-padded),
+// which tell most names apart without a call.
+struct NameKey
+{
+	const char* data;
+	size_t length;
+	uint64 prefix;
+
+	explicit NameKey(std::string_view name) : data(name.data()), length(name.size()), prefix(0)
+	{
+		size_t head = length < 8 ? length : 8;
+		for (size_t i = 0; i < head; i++)
+			prefix |= (uint64)(uint8)data[i] << (8 * i);
+	}
+	// One pass over a NUL-terminated name.
+	explicit NameKey(const char* name) : data(name), length(0), prefix(0)
+	{
+		while (length < 8 && name[length] != '\0') {
+			prefix |= (uint64)(uint8)name[length] << (8 * length);
+			length++;
+		}
+		if (length == 8)
+			length += strlen(name + 8);
+	}
+	std::string_view View() const { return std::string_view(data, length); }
+	// One bit of 64 for a filter of the names a message holds.
+	uint64 Bit() const { return uint64(1) << (((prefix + length) * 0x9E3779B97F4A7C15ull) >> 58); }
+};
+
+// memcpy without a call for the small sizes most values and names have.
+inline void CopyBytes(void* to, const void* from, size_t size)
+{
+	char* target = static_cast<char*>(to);
+	const char* source = static_cast<const char*>(from);
+	if (size <= 16) {
+		if (size >= 8) {
+			uint64 head;
+			uint64 tail;
+			memcpy(&head, source, 8);
+			memcpy(&tail, source + size - 8, 8);
+			memcpy(target, &head, 8);
+			memcpy(target + size - 8, &tail, 8);
+		} else if (size >= 4) {
+			uint32 head;
+			uint32 tail;
+			memcpy(&head, source, 4);
+			memcpy(&tail, source + size - 4, 4);
+			memcpy(target, &head, 4);
+			memcpy(target + size - 4, &tail, 4);
+		} else {
+			for (size_t i = 0; i < size; i++)
+				target[i] = source[i];
+		}
+		return;
+	}
+	memcpy(target, source, size);
+}
+
 class MessageField
 {
 public:
@@ -75,12 +134,21 @@ public:
 	bool IsFixedSize() const { return fFixedSize; }
 
 	int32 CountValues() const { return fCount; }
-	const FieldValue& ValueAt(int32 index) const { return index == 0 ? fFirst : fMore[index - 1]; }
+	const FieldValue& ValueAt(int32 index) const
+	{
+		return index == 0 ? fFirst : (*fMore)[index - 1];
+	}
 
 private:
 	friend class MessageFields;
 
-	FieldValue& _ValueAt(int32 index) { return index == 0 ? fFirst : fMore[index - 1]; }
+	FieldValue& _ValueAt(int32 index) { return index == 0 ? fFirst : (*fMore)[index - 1]; }
+	std::vector<FieldValue>& _More()
+	{
+		if (fMore == NULL)
+			fMore.reset(new std::vector<FieldValue>);
+		return *fMore;
+	}
 	// A type's alignment divides its size, so the lowest set bit of the size
 	// is enough for a fixed-size field and packs its values without gaps.
 	// Strings and nested messages are read byte by byte.
@@ -101,9 +169,10 @@ private:
 	type_code fType;
 	bool fFixedSize;
 	int32 fCount;
-	// Most fields hold one value: it lives here rather than in a list.
+	// Most fields hold one value: it lives here rather than in a list, and
+	// the list is made for the second.
 	FieldValue fFirst;
-	std::vector<FieldValue> fMore;
+	std::unique_ptr<std::vector<FieldValue>> fMore;
 };
 
 // Fields in first-added order, their names and values in one arena. Small
@@ -122,13 +191,45 @@ public:
 	MessageField* FieldAt(int32 index) { return &fFields[index]; }
 	const MessageField* FieldAt(int32 index) const { return &fFields[index]; }
 	// -1 when there is no field of that name.
-	int32 IndexOf(std::string_view name) const;
-	const MessageField* Find(std::string_view name) const;
-	MessageField* Find(std::string_view name);
+	int32 IndexOf(const NameKey& key) const
+	{
+		if (_IsIndexed())
+			return _IndexedIndexOf(key);
+		// Most lookups of a missing name, as every add of a new one, end
+		// here.
+		if ((fNameBits & key.Bit()) == 0)
+			return -1;
+		const MessageField* field = fFields.data();
+		for (size_t i = 0; i < fFields.size(); i++, field++) {
+			if (field->fPrefix == key.prefix && field->fNameLength == key.length &&
+			    (key.length <= 8 || memcmp(field->fName + 8, key.data + 8, key.length - 8) == 0))
+				return (int32)i;
+		}
+		return -1;
+	}
+	int32 IndexOf(std::string_view name) const { return IndexOf(NameKey(name)); }
+	const MessageField* Find(const NameKey& key) const
+	{
+		int32 index = IndexOf(key);
+		return index >= 0 ? &fFields[index] : NULL;
+	}
+	MessageField* Find(const NameKey& key)
+	{
+		int32 index = IndexOf(key);
+		return index >= 0 ? &fFields[index] : NULL;
+	}
+	const MessageField* Find(std::string_view name) const { return Find(NameKey(name)); }
+	MessageField* Find(std::string_view name) { return Find(NameKey(name)); }
+	const MessageField* Find(const char* name) const { return Find(NameKey(name)); }
+	MessageField* Find(const char* name) { return Find(NameKey(name)); }
 
 	// The name must not be in use. A field pointer stays valid until the
 	// next Add, RemoveAt or Clear.
-	MessageField* Add(std::string_view name, type_code type, bool fixedSize);
+	MessageField* Add(const NameKey& key, type_code type, bool fixedSize);
+	MessageField* Add(std::string_view name, type_code type, bool fixedSize)
+	{
+		return Add(NameKey(name), type, fixedSize);
+	}
 	void RemoveAt(int32 index);
 	// The new name must not be in use.
 	void Rename(int32 index, std::string_view name);
@@ -173,13 +274,6 @@ public:
 	}
 
 	static uint32 HashName(std::string_view name);
-	static uint64 NamePrefix(std::string_view name)
-	{
-		uint64 prefix = 0;
-		memcpy(&prefix, name.data(), name.size() < 8 ? name.size() : 8);
-		return prefix;
-	}
-
 	// The flattened size of the fields, kept by the flattening code until
 	// the next change; 0 when unknown.
 	// Atomic: threads may flatten one const message side by side.
@@ -201,6 +295,7 @@ private:
 	};
 
 	bool _IsIndexed() const { return !fSlots.empty(); }
+	int32 _IndexedIndexOf(const NameKey& key) const;
 	void _BuildIndex(size_t expectedCount);
 	void _Rehash(size_t slotCount);
 	void _InsertSlot(uint32 hash, int32 position);
@@ -208,7 +303,7 @@ private:
 	void _EraseSlot(size_t slot);
 	void _AddPosition(type_code type, int32 position);
 	const TypePositions* _PositionsOf(type_code type) const;
-	const char* _CopyName(std::string_view name);
+	const char* _CopyName(const char* name, size_t length);
 	char* _AppendSpaceSlow(MessageField* field, size_t size);
 	void _Waste(size_t bytes);
 	void _CompactIfWasteful();
@@ -219,6 +314,8 @@ private:
 	std::vector<Slot> fSlots;
 	std::vector<TypePositions> fTypes;
 	int32 fNestingBound;
+	// NameKey::Bit() of every name added since the last Clear().
+	uint64 fNameBits;
 	// Replaced and removed values and names leave holes in the arena; it is
 	// compacted once the holes outweigh what is live.
 	size_t fLive;

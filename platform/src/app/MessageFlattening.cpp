@@ -219,7 +219,7 @@ public:
 		return true;
 	}
 
-	// At most ten bytes, and no bits beyond 64.
+	// At most ten bytes, no bits beyond 64, the shortest form.
 	bool ReadVarint(uint64& value)
 	{
 		if (fPosition != fEnd && *fPosition < 0x80) {
@@ -234,8 +234,10 @@ public:
 			if (shift == 63 && byte > 1)
 				return false;
 			value |= (uint64)(byte & 0x7f) << shift;
+			// A last byte of 0 after others is a longer form of a shorter
+			// varint; only the shortest one flattens back to itself.
 			if (byte < 0x80)
-				return true;
+				return byte != 0;
 		}
 		return false;
 	}
@@ -292,7 +294,7 @@ public:
 
 	void PutBytes(const void* data, size_t size)
 	{
-		memcpy(fPosition, data, size);
+		BPrivate::CopyBytes(fPosition, data, size);
 		fPosition += size;
 	}
 
@@ -440,6 +442,17 @@ bool varintAsInteger(uint64 encoded, int width, char* data)
 	}
 }
 
+bool hasNul(std::string_view name)
+{
+	if (name.size() > 16)
+		return memchr(name.data(), '\0', name.size()) != NULL;
+	for (char c : name) {
+		if (c == '\0')
+			return true;
+	}
+	return false;
+}
+
 bool stripsNul(const MessageField* field)
 {
 	return field->Type() == B_STRING_TYPE && !field->IsFixedSize();
@@ -452,17 +465,21 @@ bool stripsNul(const MessageField* field)
 class NameSet
 {
 public:
-	explicit NameSet(size_t expected) : fCount(0)
+	explicit NameSet(size_t expected) : fCount(0), fBits(0)
 	{
 		if (expected > kListed)
 			fSet.reserve(expected);
 	}
 
 	// False if the name was there already.
-	bool Insert(std::string_view name)
+	bool Insert(const BPrivate::NameKey& key)
 	{
+		std::string_view name = key.View();
 		if (fCount < kListed) {
-			for (size_t i = 0; i < fCount; i++) {
+			uint64 bit = key.Bit();
+			bool maybe = (fBits & bit) != 0;
+			fBits |= bit;
+			for (size_t i = 0; maybe && i < fCount; i++) {
 				if (fListed[i] == name)
 					return false;
 			}
@@ -478,6 +495,7 @@ private:
 	static const size_t kListed = 16;
 	std::string_view fListed[kListed];
 	size_t fCount;
+	uint64 fBits;
 	std::unordered_set<std::string_view> fSet;
 };
 
@@ -514,11 +532,11 @@ status_t takeValue(ParseState& state, MessageField* field, type_code type, const
 	return B_OK;
 }
 
-bool nameIsRepeated(ParseState& state, std::string_view name, NameSet* seen)
+bool nameIsRepeated(ParseState& state, const BPrivate::NameKey& key, NameSet* seen)
 {
 	if (state.out == NULL)
-		return !seen->Insert(name);
-	return !state.trusted && state.out->IndexOf(name) >= 0;
+		return !seen->Insert(key);
+	return !state.trusted && state.out->IndexOf(key) >= 0;
 }
 
 status_t parseField1(Reader& reader, ParseState& state, NameSet* seen)
@@ -533,16 +551,17 @@ status_t parseField1(Reader& reader, ParseState& state, NameSet* seen)
 		return B_BAD_DATA;
 
 	std::string_view name(reinterpret_cast<const char*>(nameBytes), nameLength - 1);
-	if (nameBytes[nameLength - 1] != '\0' || memchr(name.data(), '\0', name.size()) != NULL)
+	if (nameBytes[nameLength - 1] != '\0' || hasNul(name))
 		return B_BAD_DATA;
-	if (nameIsRepeated(state, name, seen))
+	BPrivate::NameKey key(name);
+	if (nameIsRepeated(state, key, seen))
 		return B_BAD_DATA;
 
 	uint32 count;
 	if (!reader.ReadUInt32(count) || count == 0)
 		return B_BAD_DATA;
 	bool fixedSize = (flags & kFixedSizeFlag) != 0;
-	MessageField* field = state.out != NULL ? state.out->Add(name, type, fixedSize) : NULL;
+	MessageField* field = state.out != NULL ? state.out->Add(key, type, fixedSize) : NULL;
 
 	if (fixedSize) {
 		uint32 itemSize;
@@ -599,9 +618,10 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 	if (!reader.ReadSize(nameLength) || nameLength == 0 || !reader.ReadBytes(nameLength, nameBytes))
 		return B_BAD_DATA;
 	std::string_view name(reinterpret_cast<const char*>(nameBytes), nameLength);
-	if (memchr(name.data(), '\0', name.size()) != NULL)
+	if (hasNul(name))
 		return B_BAD_DATA;
-	if (nameIsRepeated(state, name, seen))
+	BPrivate::NameKey key(name);
+	if (nameIsRepeated(state, key, seen))
 		return B_BAD_DATA;
 
 	size_t count = 1;
@@ -609,7 +629,7 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 		return B_BAD_DATA;
 	bool fixedSize = (kind & kKindFixedSize) != 0;
 	MessageFields* out = state.out;
-	MessageField* field = out != NULL ? out->Add(name, type, fixedSize) : NULL;
+	MessageField* field = out != NULL ? out->Add(key, type, fixedSize) : NULL;
 
 	if (fixedSize) {
 		int width = integerWidth(type);
@@ -617,7 +637,7 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 			size_t itemSize = width < 0 ? -width : width;
 			if (count > reader.Remaining())
 				return B_BAD_DATA;
-			if (field != NULL)
+			if (field != NULL && count > 1)
 				out->ReserveValues(field, (int32)count, count * itemSize);
 			char item[8];
 			for (size_t i = 0; i < count; i++) {
@@ -635,7 +655,7 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 		const uint8* items;
 		if (count > reader.Remaining() / itemSize || !reader.ReadBytes(count * itemSize, items))
 			return B_BAD_DATA;
-		if (field != NULL)
+		if (field != NULL && count > 1)
 			out->ReserveValues(field, (int32)count, count * itemSize);
 		for (size_t i = 0; i < count; i++) {
 			status_t status = takeValue(state, field, type, items + i * itemSize, itemSize);
@@ -647,7 +667,7 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 
 	if (count > reader.Remaining())
 		return B_BAD_DATA;
-	if (field != NULL)
+	if (field != NULL && count > 1)
 		out->ReserveValues(field, (int32)count, 0);
 	bool string = type == B_STRING_TYPE;
 	for (size_t i = 0; i < count; i++) {
@@ -907,7 +927,8 @@ status_t BPrivate::MessageCodec::AddFlattened(BMessage* target, const char* name
 	if (size > UINT32_MAX)
 		return B_NO_MEMORY;
 	MessageFields* fields = target->fFields;
-	int32 index = fields != NULL ? fields->IndexOf(name) : -1;
+	BPrivate::NameKey key(name);
+	int32 index = fields != NULL ? fields->IndexOf(key) : -1;
 	MessageField* field = index >= 0 ? fields->FieldAt(index) : NULL;
 	if (field != NULL && field->Type() != B_MESSAGE_TYPE)
 		return B_BAD_TYPE;
@@ -916,7 +937,7 @@ status_t BPrivate::MessageCodec::AddFlattened(BMessage* target, const char* name
 		if (fields == NULL)
 			fields = target->fFields = new MessageFields;
 		if (field == NULL) {
-			field = fields->Add(name, B_MESSAGE_TYPE, false);
+			field = fields->Add(key, B_MESSAGE_TYPE, false);
 			created = true;
 		}
 		char* space = fields->AppendSpace(field, size);

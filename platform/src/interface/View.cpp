@@ -123,6 +123,15 @@ const std::vector<BView*>& ChildIndex::ChildrenIn(const BView* parent, BRect rec
 	int32 left, top, right, bottom;
 	if (!_CellRange(rect, &left, &top, &right, &bottom))
 		return fResult;
+	if (int64(right - left + 1) * (bottom - top + 1) * 2 >= int64(fColumns) * fRows) {
+		// Most of the grid, as in a full redraw: one pass in child order
+		// beats gathering from cells and sorting.
+		for (BView* child : fChildren) {
+			if (child->fFrame.Intersects(rect))
+				fResult.push_back(child);
+		}
+		return fResult;
+	}
 	if (++fStamp == 0) {
 		std::fill(fSeen.begin(), fSeen.end(), 0);
 		fStamp = 1;

@@ -1,5 +1,7 @@
 #include "PngCodec.h"
 
+#include <SafeFile.h>
+
 #include <png.h>
 
 #include <cerrno>
@@ -29,16 +31,24 @@ void SilentError(png_structp png, png_const_charp)
 
 void SilentWarning(png_structp, png_const_charp) {}
 
+void AppendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+	std::vector<png_byte>* bytes = static_cast<std::vector<png_byte>*>(png_get_io_ptr(png));
+	bytes->insert(bytes->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
 } // namespace
 
 status_t WritePng(const Framebuffer& framebuffer, const char* path)
 {
 	if (path == NULL || framebuffer.IsEmpty())
 		return B_BAD_VALUE;
-	FileCloser output = {fopen(path, "wb")};
-	if (output.file == NULL)
-		return B_FROM_POSIX_ERROR(errno);
 
+	// Encoded in memory, then saved in one step: an old picture at the path
+	// stays whole until the new one is complete.
+	std::vector<png_byte> encoded;
 	png_structp png =
 	    png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, SilentError, SilentWarning);
 	if (png == NULL)
@@ -55,7 +65,7 @@ status_t WritePng(const Framebuffer& framebuffer, const char* path)
 		png_destroy_write_struct(&png, &info);
 		return B_IO_ERROR;
 	}
-	png_init_io(png, output.file);
+	png_set_write_fn(png, &encoded, AppendBytes, NoFlush);
 	png_set_IHDR(png, info, width, framebuffer.Height(), 8, PNG_COLOR_TYPE_RGB_ALPHA,
 	             PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 	png_write_info(png, info);
@@ -72,10 +82,7 @@ status_t WritePng(const Framebuffer& framebuffer, const char* path)
 	}
 	png_write_end(png, NULL);
 	png_destroy_write_struct(&png, &info);
-
-	FILE* file = output.file;
-	output.file = NULL;
-	return fclose(file) == 0 ? B_OK : B_IO_ERROR;
+	return save_file_safely(path, encoded.data(), encoded.size());
 }
 
 status_t ReadPng(const char* path, Framebuffer* framebuffer)

@@ -49,14 +49,22 @@ PixelRect Pixels(BRect rect, int32 width, int32 height)
 	return pixels;
 }
 
+// The window's size in pixels: the framebuffer's, which rounds a fractional
+// extent up.
+int32 PixelExtent(float extent)
+{
+	int32 size = int32(std::ceil(extent)) + 1;
+	return std::max(int32(1), std::min(size, int32(Framebuffer::kMaxDimension)));
+}
+
 int32 FrameWidth(BRect frame)
 {
-	return std::max(int32(1), int32(std::floor(frame.Width())) + 1);
+	return PixelExtent(frame.Width());
 }
 
 int32 FrameHeight(BRect frame)
 {
-	return std::max(int32(1), int32(std::floor(frame.Height())) + 1);
+	return PixelExtent(frame.Height());
 }
 
 bool IsPopup(const SurfaceStyle& style)
@@ -182,7 +190,7 @@ X11Display::X11Display()
       fInjectedPointer(0), fNextTicket(1), fStopping(false), fQueued(0), fPointerWindow(0),
       fLastPressButton(0), fLastPressX(0), fLastPressY(0), fLastPressTime(0), fClicks(0),
       fPendingFocus(0), fSyncSent(0), fSyncSeen(0), fOwnsClipboard(false), fPasteDone(false),
-      fPasteOk(false), fPasteTarget(0), fGone(false)
+      fPasteOk(false), fPasteTarget(0), fThreads(0), fGone(false)
 {
 }
 
@@ -192,8 +200,17 @@ X11Display* X11Display::Open(const char* displayName)
 	if (!display->_Connect(displayName))
 		return NULL;
 	X11Display* opened = display.release();
-	opened->fReader = std::thread([opened] { opened->_ReadEvents(); });
-	opened->fDeliverer = std::thread([opened] { opened->_DeliverEvents(); });
+	// Detached: the display lives as long as the process, and its reader
+	// ends by itself when the server goes. A destructor waits for both.
+	opened->fThreads = 2;
+	std::thread([opened] {
+		opened->_ReadEvents();
+		opened->_ThreadDone();
+	}).detach();
+	std::thread([opened] {
+		opened->_DeliverEvents();
+		opened->_ThreadDone();
+	}).detach();
 	return opened;
 }
 
@@ -332,15 +349,16 @@ bool X11Display::_Connect(const char* displayName)
 
 X11Display::~X11Display()
 {
-	if (fReader.joinable()) {
-		{
-			std::lock_guard<std::mutex> lock(fOutboxLock);
-			fStopping = true;
-		}
+	{
+		std::unique_lock<std::mutex> lock(fOutboxLock);
+		fStopping = true;
 		fOutboxCondition.notify_all();
-		_SendToSelf(fAtoms.wake, 0);
-		fReader.join();
-		fDeliverer.join();
+		if (fThreads > 0) {
+			lock.unlock();
+			_SendToSelf(fAtoms.wake, 0);
+			lock.lock();
+			fOutboxCondition.wait(lock, [this] { return fThreads == 0; });
+		}
 	}
 	std::lock_guard<std::mutex> lock(fLock);
 	for (auto& entry : fSurfaces) {
@@ -459,6 +477,7 @@ surface_id X11Display::CreateSurface(BRect frame, const char* title, const Surfa
 void X11Display::DestroySurface(surface_id id)
 {
 	std::shared_ptr<Surface> surface;
+	bool wasPopup;
 	{
 		std::lock_guard<std::mutex> delivery(fDeliveryLock);
 		std::lock_guard<std::mutex> lock(fLock);
@@ -466,6 +485,7 @@ void X11Display::DestroySurface(surface_id id)
 		if (found == fSurfaces.end())
 			return;
 		surface = found->second;
+		wasPopup = surface->popup;
 		fSurfaces.erase(found);
 		fByWindow.erase(surface->window);
 		fPopups.erase(std::remove(fPopups.begin(), fPopups.end(), id), fPopups.end());
@@ -485,7 +505,7 @@ void X11Display::DestroySurface(surface_id id)
 		}
 	}
 	fOutboxCondition.notify_all();
-	if (surface->popup)
+	if (wasPopup)
 		_UpdateGrabs();
 	// Late events for the window find no surface and are dropped.
 	xcb_destroy_window(fConnection, surface->window);
@@ -545,15 +565,17 @@ void X11Display::SetSurfaceStyle(surface_id id, const SurfaceStyle& style)
 	std::shared_ptr<Surface> surface = _Find(id);
 	if (surface == NULL)
 		return;
+	bool popup = IsPopup(style);
+	bool popupChanged;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		if (surface->style == style)
 			return;
 		surface->style = style;
-	}
-	bool popup = IsPopup(style);
-	if (popup != surface->popup) {
+		popupChanged = popup != surface->popup;
 		surface->popup = popup;
+	}
+	if (popupChanged) {
 		uint32 value = popup ? 1 : 0;
 		xcb_change_window_attributes(fConnection, surface->window, XCB_CW_OVERRIDE_REDIRECT,
 		                             &value);
@@ -603,7 +625,7 @@ void X11Display::_ApplyStyle(Surface* surface)
 		style = surface->style;
 	}
 	xcb_atom_t type = fAtoms.netWmWindowTypeNormal;
-	if (surface->popup)
+	if (IsPopup(style))
 		type = fAtoms.netWmWindowTypePopupMenu;
 	else if (IsModalFeel(style.feel))
 		type = fAtoms.netWmWindowTypeDialog;
@@ -699,9 +721,16 @@ void X11Display::_UpdateGrabs()
 void X11Display::ActivateSurface(surface_id id)
 {
 	std::shared_ptr<Surface> surface = _Find(id);
-	if (surface == NULL || !surface->visible)
+	if (surface == NULL)
 		return;
-	if (fHasWindowManager && !surface->popup) {
+	bool popup;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (!surface->visible)
+			return;
+		popup = surface->popup;
+	}
+	if (fHasWindowManager && !popup) {
 		xcb_client_message_event_t message = {};
 		message.response_type = XCB_CLIENT_MESSAGE;
 		message.format = 32;
@@ -1005,12 +1034,46 @@ void X11Display::_HandleSelectionNotify(xcb_selection_notify_event_t* notify)
 
 void X11Display::_Queue(surface_id surface, const InputEvent& event, uint64 ticket)
 {
+	// The reader posts at once when nothing of the surface's waits: one
+	// thread less between the server and the window. A full queue keeps the
+	// event in the outbox, first in line.
+	bool direct = false;
+	if (ticket == 0) {
+		std::lock_guard<std::mutex> lock(fOutboxLock);
+		auto outbox = fOutboxes.find(surface);
+		direct = !fStopping && (outbox == fOutboxes.end() || outbox->second.empty());
+	}
+	if (direct) {
+		status_t status = B_OK;
+		{
+			std::lock_guard<std::mutex> delivery(fDeliveryLock);
+			InputSink* sink = NULL;
+			{
+				std::lock_guard<std::mutex> table(fLock);
+				auto found = fSurfaces.find(surface);
+				if (found != fSurfaces.end())
+					sink = found->second->sink;
+			}
+			if (sink != NULL)
+				status = sink->DeliverInput(event, 0);
+		}
+		if (status != B_WOULD_BLOCK && status != B_TIMED_OUT)
+			return;
+		{
+			std::lock_guard<std::mutex> lock(fOutboxLock);
+			fOutboxes[surface].push_front(Outgoing{event, 0});
+			fQueued++;
+		}
+		fOutboxCondition.notify_all();
+		return;
+	}
 	{
 		std::lock_guard<std::mutex> lock(fOutboxLock);
 		std::deque<Outgoing>& outbox = fOutboxes[surface];
 		// A window that cannot keep up gets the latest position, not every
-		// step of the way.
-		if (ticket == 0 && event.kind == InputEvent::kMouseMoved && !outbox.empty() &&
+		// step of the way. Never the front one: the deliverer may be posting
+		// it right now, and pops it when done.
+		if (ticket == 0 && event.kind == InputEvent::kMouseMoved && outbox.size() >= 2 &&
 		    outbox.back().ticket == 0 && outbox.back().event.kind == InputEvent::kMouseMoved &&
 		    outbox.back().event.buttons == event.buttons) {
 			outbox.back().event = event;
@@ -1126,6 +1189,13 @@ bool X11Display::InjectInput(surface_id id, const InputEvent& event)
 	return true;
 }
 
+void X11Display::_ThreadDone()
+{
+	std::lock_guard<std::mutex> lock(fOutboxLock);
+	fThreads--;
+	fOutboxCondition.notify_all();
+}
+
 void X11Display::_SendToSelf(xcb_atom_t type, uint32 value)
 {
 	xcb_client_message_event_t message = {};
@@ -1205,12 +1275,15 @@ void X11Display::_ServerGone()
 		fPasteDone = true;
 		fClipboardCondition.notify_all();
 	}
-	// Nothing can be shown any more: every window is asked to close, and the
-	// application to quit, as when the user logs out.
+	// Nothing can be shown any more: the application is asked to quit, which
+	// asks its windows, as when the user logs out. Without one, each window
+	// is asked to close.
+	if (be_app != NULL) {
+		be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+		return;
+	}
 	for (surface_id id : surfaces)
 		_Queue(id, MakeEvent(InputEvent::kCloseRequested));
-	if (be_app != NULL)
-		be_app_messenger.SendMessage(B_QUIT_REQUESTED);
 }
 
 void X11Display::_HandleEvent(xcb_generic_event_t* event)
@@ -1426,8 +1499,14 @@ void X11Display::_HandleConfigure(xcb_configure_notify_event_t* event)
 		return;
 	}
 	std::shared_ptr<Surface> surface = _FindWindow(event->window);
-	if (surface == NULL || surface->popup)
+	if (surface == NULL)
 		return;
+	{
+		// Nobody moves a menu but us.
+		std::lock_guard<std::mutex> lock(fLock);
+		if (surface->popup)
+			return;
+	}
 	int16 x = event->x, y = event->y;
 	if (fHasWindowManager && !(event->response_type & 0x80)) {
 		// A real notify of a reparented window gives coordinates in the

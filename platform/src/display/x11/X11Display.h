@@ -104,6 +104,7 @@ private:
 	void _HandleSelectionNotify(xcb_selection_notify_event_t* event);
 	void _ServerGone();
 	void _SendToSelf(xcb_atom_t type, uint32 value);
+	void _ThreadDone();
 
 	// Outboxes; Queue() is called by the reader thread and InjectInput().
 	void _Queue(surface_id surface, const InputEvent& event, uint64 ticket = 0);
@@ -175,9 +176,9 @@ private:
 	std::string fPasteText;
 	xcb_atom_t fPasteTarget;
 
-	std::thread fReader;
-	std::thread fDeliverer;
-	bool fGone;
+	// Reader and deliverer still running; guarded by fOutboxLock.
+	int32 fThreads;
+	std::atomic<bool> fGone;
 };
 
 } // namespace BPrivate
