@@ -4,6 +4,7 @@
 
 #include <Autolock.h>
 #include <Bitmap.h>
+#include <MenuBar.h>
 #include <Message.h>
 #include <Screen.h>
 #include <View.h>
@@ -482,4 +483,71 @@ TEST(Bitmap, PaletteEntriesAreTheirOwnNearest)
 	// A colour between entries goes to a near one.
 	const rgb_color near = screen.ColorForIndex(screen.IndexForColor(200, 10, 90));
 	EXPECT_LE(std::abs(near.red - 200) + std::abs(near.green - 10) + std::abs(near.blue - 90), 60);
+}
+
+// #pragma mark - Bitmaps in menus
+
+namespace {
+
+// A launcher's kind of item: a 16 x 16 icon before the label.
+class IconItem : public BMenuItem
+{
+public:
+	IconItem(const char* label, const BBitmap* icon)
+	    : BMenuItem(label, new BMessage('icon')), fIcon(icon)
+	{
+	}
+
+protected:
+	void GetContentSize(float* width, float* height) override
+	{
+		BMenuItem::GetContentSize(width, height);
+		*width += 20;
+		*height = std::max(*height, 16.0f);
+	}
+
+	void DrawContent() override
+	{
+		const BPoint where = ContentLocation();
+		Menu()->DrawBitmap(fIcon, where);
+		Menu()->MovePenTo(where + BPoint(20, 0));
+		BMenuItem::DrawContent();
+	}
+
+private:
+	const BBitmap* fIcon;
+};
+
+} // namespace
+
+TEST_F(BitmapViewTest, MenuItemsDrawTheirIcons)
+{
+	BBitmap icon(BRect(0, 0, 15, 15), B_RGB32);
+	for (int32 y = 0; y < 16; y++) {
+		for (int32 x = 0; x < 16; x++)
+			SetPixel(&icon, x, y, kGreen);
+	}
+	BWindow* window = new BWindow(BRect(100, 100, 299, 199), "launcher", B_TITLED_WINDOW, 0);
+	BMenuBar* bar = new BMenuBar(BRect(0, 0, 199, 19), "bar");
+	BMenu* apps = new BMenu("Apps");
+	apps->AddItem(new IconItem("Terminal", &icon));
+	apps->AddItem(new IconItem("Editor", &icon));
+	bar->AddItem(apps);
+	window->AddChild(bar);
+	window->Show();
+	ASSERT_TRUE(WaitForIdle());
+
+	BWindow* menuWindow = OpenMenuBarItem(bar, 0);
+	ASSERT_NE(menuWindow, nullptr);
+	Image image = Capture(menuWindow);
+	EXPECT_EQ(image.CountPixels(kGreen), 2 * 16 * 16);
+	BRect first;
+	{
+		BAutolock lock(window);
+		first = apps->ItemAt(0)->Frame();
+	}
+	EXPECT_EQ(image.CountPixels(kGreen, first), 16 * 16) << "one icon in the first item";
+	CloseMenus();
+	ASSERT_TRUE(WaitForIdle());
+	CloseWindow(window);
 }
