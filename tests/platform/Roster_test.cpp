@@ -197,6 +197,7 @@ TEST_F(RosterTest, MessengerBySignatureReachesTheOwnApplication)
 		void MessageReceived(BMessage* message) override
 		{
 			if (message->what == kHello) {
+				fRemote = message->IsSourceRemote();
 				fText = message->GetString("text", "");
 				Quit();
 				return;
@@ -204,6 +205,7 @@ TEST_F(RosterTest, MessengerBySignatureReachesTheOwnApplication)
 			BApplication::MessageReceived(message);
 		}
 		std::string fText;
+		bool fRemote = true;
 	} app;
 
 	status_t result = B_ERROR;
@@ -222,6 +224,7 @@ TEST_F(RosterTest, MessengerBySignatureReachesTheOwnApplication)
 	app.Run();
 	EXPECT_FALSE(watchdog.Fired());
 	EXPECT_EQ(app.fText, "local");
+	EXPECT_FALSE(app.fRemote);
 }
 
 // Entries the roster finds in the folder are believed only when they are
@@ -327,6 +330,7 @@ public:
 			break;
 		}
 		case kPong:
+			fPongRemote = message->IsSourceRemote();
 			fPong = message->GetString("text", "");
 			Quit();
 			break;
@@ -343,6 +347,7 @@ public:
 	status_t fSyncResult = B_OK;
 	status_t fSendResult = B_ERROR;
 	std::string fPong;
+	bool fPongRemote = false;
 };
 
 TEST_F(RosterTest, MessengersDeliverToAnotherProcess)
@@ -370,6 +375,7 @@ TEST_F(RosterTest, MessengersDeliverToAnotherProcess)
 	EXPECT_EQ(app.fSyncResult, B_NOT_SUPPORTED);
 	EXPECT_EQ(app.fSendResult, B_OK);
 	EXPECT_EQ(app.fPong, "across processes 7");
+	EXPECT_TRUE(app.fPongRemote);
 
 	// The child's entry goes with it.
 	const bigtime_t deadline = system_time() + 5000000;

@@ -261,7 +261,7 @@ void receiveOne(int fd)
 	BMessage message;
 	if (message.Unflatten(data.data(), ssize_t(size)) != B_OK)
 		return;
-	ApplicationMessenger().SendMessage(&message);
+	MessageDelivery::SendFromOtherProcess(ApplicationMessenger(), &message);
 }
 
 void listen(int listenFd, int wakeFd)
