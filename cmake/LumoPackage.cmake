@@ -20,7 +20,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LumoConfig.cmake
 # pkg-config finds the prefix from where the .pc file lies.
 file(RELATIVE_PATH LUMO_PC_PREFIX_FROM_PCDIR "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 string(REGEX REPLACE "/$" "" LUMO_PC_PREFIX_FROM_PCDIR "${LUMO_PC_PREFIX_FROM_PCDIR}")
-set(LUMO_PC_BE_CFLAGS "")
+set(LUMO_PC_BE_CFLAGS " -I\${includedir}/be")
 foreach(kit support app storage interface kernel)
   string(APPEND LUMO_PC_BE_CFLAGS " -I\${includedir}/be/${kit}")
 endforeach()

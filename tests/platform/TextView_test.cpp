@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -501,4 +502,224 @@ TEST_F(TextViewTest, CaretAndSelectionShowOnlyWithFocus)
 	BRect pastText(floorf(end.x) + 4, start.y - 4, floorf(end.x) + 30, start.y + 4);
 	EXPECT_EQ(selected.CountPixels(white, pastText),
 	          (pastText.IntegerWidth() + 1) * (pastText.IntegerHeight() + 1));
+}
+
+// #pragma mark - Undo
+
+namespace {
+
+const Key kUndoKey = {'z', B_COMMAND_KEY};
+
+const KeyCase kUndoCases[] = {
+    {"UndoTakesBackARunOfTyping", "ab", 2, 2, {{'c', 0}, {'d', 0}, {'e', 0}, kUndoKey}, "ab", 2, 2},
+    {"UndoTwiceRedoesTheTyping",
+     "ab",
+     2,
+     2,
+     {{'c', 0}, {'d', 0}, kUndoKey, kUndoKey},
+     "abcd",
+     4,
+     4},
+    {"UndoThriceIsUndoAgain", "ab", 2, 2, {{'c', 0}, kUndoKey, kUndoKey, kUndoKey}, "ab", 2, 2},
+    {"UndoTypingRestoresTheReplacedSelection",
+     "hello world",
+     0,
+     5,
+     {{'J', B_SHIFT_KEY}, {'o', 0}, kUndoKey},
+     "hello world",
+     0,
+     5},
+    {"UndoBackspacesOverTypedAndOldText",
+     "abc",
+     3,
+     3,
+     {{'d', 0}, {B_BACKSPACE, 0}, {B_BACKSPACE, 0}, kUndoKey},
+     "abc",
+     2,
+     3},
+    {"UndoForwardDeletes", "abcd", 1, 1, {{B_DELETE, 0}, {B_DELETE, 0}, kUndoKey}, "abcd", 1, 3},
+    {"UndoCut", "abc def", 0, 3, {{'x', B_COMMAND_KEY}, kUndoKey}, "abc def", 0, 3},
+    {"RedoCut", "abc def", 0, 3, {{'x', B_COMMAND_KEY}, kUndoKey, kUndoKey}, " def", 0, 0},
+    {"UndoPaste",
+     "abc",
+     0,
+     1,
+     {{'c', B_COMMAND_KEY}, {B_END, 0}, {'v', B_COMMAND_KEY}, kUndoKey},
+     "abc",
+     3,
+     3},
+    {"CaretMoveStartsANewEdit",
+     "ab",
+     2,
+     2,
+     {{'x', 0}, {B_LEFT_ARROW, 0}, {'y', 0}, kUndoKey},
+     "abx",
+     2,
+     2},
+    {"OnlyTheLastEditIsKept",
+     "abc def",
+     0,
+     3,
+     {{'x', B_COMMAND_KEY}, {B_END, 0}, {'!', B_SHIFT_KEY}, kUndoKey, kUndoKey},
+     " def!",
+     5,
+     5},
+};
+
+class TextViewUndoKeys : public TextViewTest, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+} // namespace
+
+TEST_P(TextViewUndoKeys, CommandZUndoesTheLastEdit)
+{
+	const KeyCase& c = GetParam();
+	Prepare(c.text, c.start, c.end);
+	{
+		BAutolock lock(fWindow);
+		fView->SetDoesUndo(true);
+	}
+	for (const Key& key : c.keys)
+		TypeKey(fWindow, key.key, key.modifiers);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(Text(), c.expectedText);
+	EXPECT_EQ(Selection(), std::make_pair(c.expectedStart, c.expectedEnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TextViewUndoKeys, ::testing::ValuesIn(kUndoCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+	                         return info.param.name;
+                         });
+
+TEST_F(TextViewTest, UndoIsOffUntilAsked)
+{
+	Prepare("ab", 2, 2);
+	{
+		BAutolock lock(fWindow);
+		EXPECT_FALSE(fView->DoesUndo());
+	}
+	TypeKey(fWindow, 'c');
+	TypeKey(fWindow, 'z', B_COMMAND_KEY);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(Text(), "abc");
+	BAutolock lock(fWindow);
+	bool isRedo = true;
+	EXPECT_EQ(fView->UndoState(&isRedo), B_UNDO_UNAVAILABLE);
+	EXPECT_FALSE(isRedo);
+}
+
+TEST_F(TextViewTest, UndoStateNamesTheEditAndItsDirection)
+{
+	Prepare("abc def", 0, 3);
+	{
+		BAutolock lock(fWindow);
+		fView->SetDoesUndo(true);
+		fView->SetModificationMessage(new BMessage(kModified));
+	}
+	auto state = [this](bool* isRedo) {
+		BAutolock lock(fWindow);
+		return fView->UndoState(isRedo);
+	};
+	bool isRedo = true;
+	EXPECT_EQ(state(&isRedo), B_UNDO_UNAVAILABLE);
+
+	TypeKey(fWindow, 'x', B_COMMAND_KEY);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(state(&isRedo), B_UNDO_CUT);
+	EXPECT_FALSE(isRedo);
+
+	// What an Edit menu's Undo item without a target does.
+	fWindow->PostMessage(B_UNDO);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(Text(), "abc def");
+	EXPECT_EQ(state(&isRedo), B_UNDO_CUT);
+	EXPECT_TRUE(isRedo);
+	// The cut and its undo are both changes made by the user.
+	EXPECT_EQ(fWindow->Count(kModified), 2);
+
+	TypeKey(fWindow, B_END);
+	TypeKey(fWindow, 'v', B_COMMAND_KEY);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(state(&isRedo), B_UNDO_PASTE);
+	EXPECT_FALSE(isRedo);
+
+	TypeKey(fWindow, 'q', 0);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(state(&isRedo), B_UNDO_TYPING);
+
+	{
+		BAutolock lock(fWindow);
+		fView->SelectAll();
+		fView->Clear();
+		EXPECT_EQ(fView->UndoState(&isRedo), B_UNDO_CLEAR);
+		fView->Undo();
+		EXPECT_STREQ(fView->Text(), "abc defabcq");
+	}
+}
+
+TEST_F(TextViewTest, ProgramChangesDropTheUndo)
+{
+	const std::vector<std::pair<const char*, std::function<void(BTextView*)>>> changes = {
+	    {"SetText", [](BTextView* view) { view->SetText("new"); }},
+	    {"Insert", [](BTextView* view) { view->Insert(0, "<", 1); }},
+	    {"Delete", [](BTextView* view) { view->Delete(0, 1); }},
+	    {"SetDoesUndoOff",
+	     [](BTextView* view) {
+		     view->SetDoesUndo(false);
+		     view->SetDoesUndo(true);
+	     }},
+	};
+	for (const auto& change : changes) {
+		SCOPED_TRACE(change.first);
+		Prepare("ab", 2, 2);
+		{
+			BAutolock lock(fWindow);
+			fView->SetDoesUndo(true);
+		}
+		TypeKey(fWindow, 'c');
+		ASSERT_TRUE(WaitForIdle());
+		std::string changed;
+		{
+			BAutolock lock(fWindow);
+			change.second(fView);
+			changed = fView->Text();
+			EXPECT_EQ(fView->UndoState(NULL), B_UNDO_UNAVAILABLE);
+		}
+		TypeKey(fWindow, 'z', B_COMMAND_KEY);
+		ASSERT_TRUE(WaitForIdle());
+		EXPECT_EQ(Text(), changed);
+	}
+}
+
+TEST_F(HookedTextViewTest, UndoSkipsAnEditTheHookRefused)
+{
+	Prepare("ab", 2, 2);
+	{
+		BAutolock lock(fWindow);
+		fView->SetDoesUndo(true);
+	}
+	// The hook refuses the digit, so nothing is there to take back.
+	TypeString(fWindow, "c1");
+	TypeKey(fWindow, 'z', B_COMMAND_KEY);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(Text(), "abc");
+}
+
+TEST_F(TextViewTest, ReadOnlyViewIgnoresUndo)
+{
+	Prepare("ab", 2, 2);
+	{
+		BAutolock lock(fWindow);
+		fView->SetDoesUndo(true);
+	}
+	TypeKey(fWindow, 'c');
+	ASSERT_TRUE(WaitForIdle());
+	{
+		BAutolock lock(fWindow);
+		fView->MakeEditable(false);
+	}
+	TypeKey(fWindow, 'z', B_COMMAND_KEY);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(Text(), "abc");
 }

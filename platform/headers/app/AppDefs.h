@@ -3,7 +3,8 @@
 #include <SupportDefs.h>
 
 // System message codes.
-enum {
+enum
+{
 	B_ABOUT_REQUESTED = '_ABR',
 	B_APP_ACTIVATED = '_ACT',
 	B_ARGV_RECEIVED = '_ARG',
@@ -39,7 +40,8 @@ enum {
 };
 
 // Application-defined-but-standard codes.
-enum {
+enum
+{
 	B_SET_PROPERTY = 'PSET',
 	B_GET_PROPERTY = 'PGET',
 	B_CREATE_PROPERTY = 'PCRT',
@@ -51,6 +53,7 @@ enum {
 	B_COPY = 'COPY',
 	B_PASTE = 'PSTE',
 	B_SELECT_ALL = 'SALL',
+	B_UNDO = 'UNDO',
 	B_SAVE_REQUESTED = 'SAVE',
 	B_MESSAGE_NOT_UNDERSTOOD = 'MNOT',
 	B_NO_REPLY = 'NONE',

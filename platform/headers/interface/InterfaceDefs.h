@@ -30,6 +30,18 @@ enum
 	B_FUNCTION_KEY = 0x10
 };
 
+// Characters that menus and labels use, as UTF-8 string literals, so that
+// "Open" B_UTF8_ELLIPSIS joins into one string.
+#define B_UTF8_ELLIPSIS "\xE2\x80\xA6"
+#define B_UTF8_OPEN_QUOTE "\xE2\x80\x9C"
+#define B_UTF8_CLOSE_QUOTE "\xE2\x80\x9D"
+#define B_UTF8_COPYRIGHT "\xC2\xA9"
+#define B_UTF8_REGISTERED "\xC2\xAE"
+#define B_UTF8_TRADEMARK "\xE2\x84\xA2"
+#define B_UTF8_SMILING_FACE "\xE2\x98\xBB"
+#define B_UTF8_HIROSHI "\xE5\xBC\x98"
+#define B_UTF8_BULLET "\xE2\x80\xA2"
+
 // Values of a key message's "key" field when its byte is B_FUNCTION_KEY.
 enum
 {

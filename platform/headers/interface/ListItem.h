@@ -84,3 +84,6 @@ private:
 	bool fHasSubitems;
 	bool fVisible;
 };
+
+// BStringItem came with this header in the classic kit; programs rely on it.
+#include <StringItem.h>

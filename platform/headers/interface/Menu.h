@@ -179,3 +179,6 @@ private:
 
 	BPrivate::MenuData* fData;
 };
+
+// Menus are filled with items; the classic header brought them along.
+#include <MenuItem.h>

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <InterfaceDefs.h>
+#include <Menu.h>
+#include <MenuBar.h>
 #include <View.h>
 
 class BMenu;

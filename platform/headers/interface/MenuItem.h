@@ -112,3 +112,7 @@ private:
 	bool fMarked;
 	bool fEnabled;
 };
+
+// As in the classic kit: the separator and the menu come with the item.
+#include <Menu.h>
+#include <SeparatorItem.h>

@@ -38,6 +38,13 @@ public:
 	// In screen coordinates: BRect(0, 0, width - 1, height - 1).
 	BRect Frame();
 
+	// The palette of B_CMAP8 pixels: a 6 x 6 x 6 colour cube (0-215), greys
+	// (216-254) and B_TRANSPARENT_MAGIC_CMAP8. IndexForColor() gives the
+	// nearest entry; colours with alpha below 128 give the transparent one.
+	rgb_color ColorForIndex(const uint8 index);
+	uint8 IndexForColor(rgb_color color);
+	uint8 IndexForColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
+
 private:
 	BScreen(const BScreen&) = delete;
 	BScreen& operator=(const BScreen&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ScrollBar.h>
 #include <View.h>
 
 class BScrollBar;

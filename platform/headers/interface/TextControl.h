@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Control.h>
+#include <TextView.h>
 
 class BTextView;
 

@@ -29,6 +29,17 @@ struct text_run_array
 	text_run runs[1];
 };
 
+// What the one level of undo would take back.
+enum undo_state
+{
+	B_UNDO_UNAVAILABLE,
+	B_UNDO_TYPING,
+	B_UNDO_CUT,
+	B_UNDO_PASTE,
+	B_UNDO_CLEAR,
+	B_UNDO_DROP
+};
+
 // Editable, selectable UTF-8 text in one font and colour.
 //
 // The text is laid out in the text rect (view coordinates): lines break at
@@ -41,7 +52,8 @@ struct text_run_array
 // remove, the arrows move by character and line, Home and End go to the
 // line's ends, Page Up and Down by a view's height; with Shift they extend
 // the selection. Command+A, X, C and V select all, cut, copy and paste
-// (through a clipboard of the process's own). The mouse places the caret;
+// (through a clipboard of the process's own); with undo on, Command+Z
+// takes back the last edit and a second one redoes it. The mouse places the caret;
 // dragging, Shift+click, a double click (word) and a triple click (line)
 // select.
 //
@@ -122,6 +134,15 @@ public:
 	virtual void Paste(BClipboard* clipboard = NULL);
 	// Deletes the selection.
 	void Clear();
+
+	// One level of undo, off by default. The last user edit (a run of
+	// typing, a cut, a paste or a clear) is kept; Undo() takes it back and
+	// selects what it restored, and undoing again redoes it. A change made
+	// through the program (SetText(), Insert(), Delete()) drops it.
+	void SetDoesUndo(bool undo);
+	bool DoesUndo() const;
+	virtual void Undo(BClipboard* clipboard = NULL);
+	undo_state UndoState(bool* isRedo) const;
 
 	// Ends are clamped to the text and moved back to character boundaries.
 	virtual void Select(int32 startOffset, int32 endOffset);
@@ -241,8 +262,12 @@ private:
 	void _SetSelection(int32 anchor, int32 caret);
 	void _InvalidateSelection(int32 start, int32 end);
 	// Replaces the selection with typed or pasted text, as the user does.
-	void _UserInsert(const char* text, int32 length);
-	void _UserDelete(int32 start, int32 end);
+	void _UserInsert(const char* text, int32 length, undo_state kind = B_UNDO_TYPING);
+	void _UserDelete(int32 start, int32 end, undo_state kind = B_UNDO_TYPING);
+	// Keeps for undo what a user edit at `offset` replaced; a run of typing
+	// grows one record. `changesBefore` is fChanges before the edit.
+	void _RecordEdit(undo_state kind, uint32 changesBefore, int32 offset,
+	                 const std::string& removed, const char* inserted, int32 insertedLength);
 	void _NotifyModified();
 	bool _IsAllowed(const char* bytes, int32 length) const;
 	int32 _ClampInsertion(const char* text, int32 length) const;
@@ -279,4 +304,15 @@ private:
 	int32 fTrackOrigin;
 	int32 fTrackOriginEnd;
 	uint32 fChanges;
+
+	// The text at [fUndoOffset, + fUndoInserted.size()) is what the edit
+	// put there in place of fUndoRemoved. Valid while fChanges has not
+	// moved past fUndoChanges.
+	bool fDoesUndo;
+	undo_state fUndoState;
+	bool fUndoIsRedo;
+	int32 fUndoOffset;
+	std::string fUndoRemoved;
+	std::string fUndoInserted;
+	uint32 fUndoChanges;
 };

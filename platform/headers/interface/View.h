@@ -6,7 +6,9 @@
 #include <InterfaceDefs.h>
 #include <Rect.h>
 
+class BBitmap;
 class BMessage;
+class BPolygon;
 class BRegion;
 class BScrollView;
 class BScrollBar;
@@ -370,6 +372,18 @@ public:
 	// Fills rect with rounded corners.
 	void FillRoundRect(BRect rect, float xRadius, float yRadius, pattern p = B_SOLID_HIGH);
 
+	// Polygons. A fill takes the pixels inside (non-zero winding) and on the
+	// outline; a closed stroke also joins the last point to the first. The
+	// bounds given with points are a hint from the caller and not needed.
+	void StrokePolygon(const BPolygon* polygon, bool closed = true, pattern p = B_SOLID_HIGH);
+	void StrokePolygon(const BPoint* points, int32 numPoints, bool closed = true,
+	                   pattern p = B_SOLID_HIGH);
+	void StrokePolygon(const BPoint* points, int32 numPoints, BRect bounds, bool closed = true,
+	                   pattern p = B_SOLID_HIGH);
+	void FillPolygon(const BPolygon* polygon, pattern p = B_SOLID_HIGH);
+	void FillPolygon(const BPoint* points, int32 numPoints, pattern p = B_SOLID_HIGH);
+	void FillPolygon(const BPoint* points, int32 numPoints, BRect bounds, pattern p = B_SOLID_HIGH);
+
 	// Lines collected between BeginLineArray() and EndLineArray() are drawn
 	// together, each in its own colour.
 	void BeginLineArray(int32 count);
@@ -393,6 +407,20 @@ public:
 	void DrawChar(char c);
 	// Draws one character at location.
 	void DrawChar(char c, BPoint location);
+
+	// Draws the bitmap's source rectangle (its pixels; all of it when not
+	// given) scaled to the destination rectangle, or unscaled with its left
+	// top at the point (at the pen, which stays). B_OP_COPY copies,
+	// B_OP_OVER leaves transparent pixels out, B_OP_ALPHA blends by the
+	// bitmap's alpha. Drawing is immediate, so the Async forms are the same.
+	void DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect);
+	void DrawBitmap(const BBitmap* bitmap, BRect dstRect);
+	void DrawBitmap(const BBitmap* bitmap, BPoint where);
+	void DrawBitmap(const BBitmap* bitmap);
+	void DrawBitmapAsync(const BBitmap* bitmap, BRect srcRect, BRect dstRect);
+	void DrawBitmapAsync(const BBitmap* bitmap, BRect dstRect);
+	void DrawBitmapAsync(const BBitmap* bitmap, BPoint where);
+	void DrawBitmapAsync(const BBitmap* bitmap);
 
 	// Marks part of the view (all of it by default) for redrawing by the
 	// window's thread. No effect on a view outside a window.

@@ -4,6 +4,7 @@
 #include <Looper.h>
 #include <Rect.h>
 
+class BBitmap;
 class BButton;
 class BMenuBar;
 class BMessage;
@@ -284,13 +285,18 @@ protected:
 
 private:
 	friend class BView;
+	friend class BBitmap;
 	friend class BPrivate::WindowData;
 
 	BWindow(const BWindow&) = delete;
 	BWindow& operator=(const BWindow&) = delete;
 
+	// The window of a bitmap that accepts views: never shown, no thread,
+	// its views draw only when called.
+	BWindow(BRect bounds, BBitmap* bitmap);
+
 	void _InitData(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-	               uint32 workspace);
+	               uint32 workspace, bool offscreen = false);
 	// Hands an event to one more view besides its target, through the
 	// common filters and the view's filters, as the looper does for the
 	// target itself.

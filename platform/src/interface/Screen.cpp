@@ -1,6 +1,7 @@
 #include <Screen.h>
 
 #include "display/Display.h"
+#include "interface/ColorMap.h"
 
 const screen_id B_MAIN_SCREEN_ID = {0};
 
@@ -33,4 +34,19 @@ color_space BScreen::ColorSpace()
 BRect BScreen::Frame()
 {
 	return fValid ? BPrivate::GetDisplay()->ScreenFrame() : BRect();
+}
+
+rgb_color BScreen::ColorForIndex(const uint8 index)
+{
+	return BPrivate::PaletteColor(index);
+}
+
+uint8 BScreen::IndexForColor(rgb_color color)
+{
+	return BPrivate::PaletteIndex(color);
+}
+
+uint8 BScreen::IndexForColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
+{
+	return BPrivate::PaletteIndex(make_color(red, green, blue, alpha));
 }

@@ -83,6 +83,11 @@ void BTextView::_InitData(BRect textRect, const BFont* font, const rgb_color* co
 	fTrackClicks = 1;
 	fTrackOrigin = fTrackOriginEnd = 0;
 	fChanges = 0;
+	fDoesUndo = false;
+	fUndoState = B_UNDO_UNAVAILABLE;
+	fUndoIsRedo = false;
+	fUndoOffset = 0;
+	fUndoChanges = 0;
 
 	BView::SetFont(&fFont);
 	rgb_color background = ui_color(B_DOCUMENT_BACKGROUND_COLOR);
@@ -167,6 +172,10 @@ void BTextView::MessageReceived(BMessage* message)
 	case B_PASTE:
 		if (fEditable)
 			Paste();
+		break;
+	case B_UNDO:
+		if (fEditable)
+			Undo();
 		break;
 	default:
 		BView::MessageReceived(message);
@@ -531,21 +540,108 @@ void BTextView::Cut(BClipboard* clipboard)
 	if (start == end)
 		return;
 	Copy(clipboard);
-	_UserDelete(start, end);
+	_UserDelete(start, end, B_UNDO_CUT);
 }
 
 void BTextView::Paste(BClipboard*)
 {
 	std::string text;
 	if (BPrivate::GetDisplay()->ClipboardText(&text) && !text.empty())
-		_UserInsert(text.data(), int32(text.size()));
+		_UserInsert(text.data(), int32(text.size()), B_UNDO_PASTE);
 }
 
 void BTextView::Clear()
 {
 	int32 start, end;
 	GetSelection(&start, &end);
-	_UserDelete(start, end);
+	_UserDelete(start, end, B_UNDO_CLEAR);
+}
+
+// #pragma mark - Undo
+
+void BTextView::SetDoesUndo(bool undo)
+{
+	fDoesUndo = undo;
+	if (!undo) {
+		fUndoState = B_UNDO_UNAVAILABLE;
+		fUndoRemoved.clear();
+		fUndoInserted.clear();
+	}
+}
+
+bool BTextView::DoesUndo() const
+{
+	return fDoesUndo;
+}
+
+undo_state BTextView::UndoState(bool* isRedo) const
+{
+	const bool valid = fDoesUndo && fUndoState != B_UNDO_UNAVAILABLE && fUndoChanges == fChanges;
+	if (isRedo != NULL)
+		*isRedo = valid && fUndoIsRedo;
+	return valid ? fUndoState : B_UNDO_UNAVAILABLE;
+}
+
+void BTextView::Undo(BClipboard*)
+{
+	if (!fEditable || UndoState(NULL) == B_UNDO_UNAVAILABLE)
+		return;
+	const int32 offset = fUndoOffset;
+	const int32 end = offset + int32(fUndoInserted.size());
+	if (end > int32(fText.size()))
+		return;
+	DeleteText(offset, end);
+	InsertText(fUndoRemoved.data(), int32(fUndoRemoved.size()), offset, NULL);
+	fUndoRemoved.swap(fUndoInserted);
+	fUndoIsRedo = !fUndoIsRedo;
+	fUndoChanges = fChanges;
+	// Undoing brings back the text as it was selected before the edit;
+	// redoing leaves the caret where the edit left it.
+	const int32 restoredEnd = offset + int32(fUndoInserted.size());
+	if (fUndoIsRedo)
+		_SetSelection(offset, restoredEnd);
+	else
+		_SetSelection(restoredEnd, restoredEnd);
+	fHasGoalX = false;
+	ScrollToSelection();
+}
+
+void BTextView::_RecordEdit(undo_state kind, uint32 changesBefore, int32 offset,
+                            const std::string& removed, const char* inserted, int32 insertedLength)
+{
+	if (!fDoesUndo || (removed.empty() && insertedLength <= 0))
+		return;
+	// A hook of a subclass may have refused or altered the edit; then the
+	// record would not match the text, and undoing would corrupt it.
+	const uint32 expectedChanges = (removed.empty() ? 0 : 1) + (insertedLength > 0 ? 1 : 0);
+	if (fChanges - changesBefore != expectedChanges || offset > int32(fText.size()) ||
+	    (insertedLength > 0 && fText.compare(size_t(offset), size_t(insertedLength), inserted,
+	                                         size_t(insertedLength)) != 0)) {
+		fUndoState = B_UNDO_UNAVAILABLE;
+		return;
+	}
+	const bool typingGoesOn = kind == B_UNDO_TYPING && fUndoState == B_UNDO_TYPING &&
+	                          !fUndoIsRedo && fUndoChanges == changesBefore;
+	const int32 recordEnd = fUndoOffset + int32(fUndoInserted.size());
+	const int32 removedLength = int32(removed.size());
+	if (typingGoesOn && removed.empty() && offset == recordEnd) {
+		fUndoInserted.append(inserted, size_t(insertedLength));
+	} else if (typingGoesOn && insertedLength <= 0 && offset + removedLength == recordEnd) {
+		// Backspace: first eats what this run typed, then text from before it.
+		const int32 typed = std::min(removedLength, int32(fUndoInserted.size()));
+		fUndoInserted.erase(fUndoInserted.size() - size_t(typed));
+		fUndoRemoved.insert(0, removed, 0, size_t(removedLength - typed));
+		fUndoOffset = std::min(fUndoOffset, offset);
+	} else if (typingGoesOn && insertedLength <= 0 && offset == recordEnd) {
+		fUndoRemoved.append(removed);
+	} else {
+		fUndoState = kind;
+		fUndoIsRedo = false;
+		fUndoOffset = offset;
+		fUndoRemoved = removed;
+		fUndoInserted.assign(inserted != NULL ? inserted : "", size_t(std::max(0, insertedLength)));
+	}
+	fUndoChanges = fChanges;
 }
 
 // #pragma mark - Selection
@@ -932,24 +1028,32 @@ bool BTextView::_IsAllowed(const char* bytes, int32 length) const
 	return true;
 }
 
-void BTextView::_UserInsert(const char* text, int32 length)
+void BTextView::_UserInsert(const char* text, int32 length, undo_state kind)
 {
 	int32 start, end;
 	GetSelection(&start, &end);
-	if (start != end)
+	const uint32 changesBefore = fChanges;
+	std::string removed;
+	if (start != end) {
+		removed = fText.substr(size_t(start), size_t(end - start));
 		DeleteText(start, end);
+	}
 	length = _ClampInsertion(text, length);
 	if (length > 0)
 		InsertText(text, length, start, NULL);
+	_RecordEdit(kind, changesBefore, start, removed, text, length);
 	_MoveCaret(start + std::max(int32(0), length), false);
 	ScrollToSelection();
 }
 
-void BTextView::_UserDelete(int32 start, int32 end)
+void BTextView::_UserDelete(int32 start, int32 end, undo_state kind)
 {
 	if (start >= end)
 		return;
+	const uint32 changesBefore = fChanges;
+	std::string removed = fText.substr(size_t(start), size_t(end - start));
 	DeleteText(start, end);
+	_RecordEdit(kind, changesBefore, start, removed, NULL, 0);
 	_MoveCaret(start, false);
 	ScrollToSelection();
 }

@@ -4,10 +4,12 @@
 
 #include <Archivable.h>
 #include <Message.h>
+#include <Polygon.h>
 #include <Region.h>
 #include <TypeConstants.h>
 #include <Window.h>
 
+#include "interface/BitmapPrivate.h"
 #include "interface/ViewPrivate.h"
 #include "interface/WindowPrivate.h"
 #include "render/Painter.h"
@@ -1358,6 +1360,97 @@ void BView::DrawChar(char c, BPoint location)
 {
 	MovePenTo(location);
 	DrawString(&c, 1);
+}
+
+// #pragma mark - Polygons
+
+void BView::StrokePolygon(const BPolygon* polygon, bool closed, pattern p)
+{
+	if (polygon != NULL)
+		StrokePolygon(polygon->fPoints, polygon->fCount, closed, p);
+}
+
+void BView::StrokePolygon(const BPoint* points, int32 numPoints, bool closed, pattern p)
+{
+	if (points == NULL || numPoints <= 0)
+		return;
+	if (Painter* painter = _BeginDrawing())
+		painter->StrokePolygon(points, numPoints, closed, p);
+}
+
+void BView::StrokePolygon(const BPoint* points, int32 numPoints, BRect, bool closed, pattern p)
+{
+	StrokePolygon(points, numPoints, closed, p);
+}
+
+void BView::FillPolygon(const BPolygon* polygon, pattern p)
+{
+	if (polygon != NULL)
+		FillPolygon(polygon->fPoints, polygon->fCount, p);
+}
+
+void BView::FillPolygon(const BPoint* points, int32 numPoints, pattern p)
+{
+	if (points == NULL || numPoints <= 0)
+		return;
+	if (Painter* painter = _BeginDrawing())
+		painter->FillPolygon(points, numPoints, p);
+}
+
+void BView::FillPolygon(const BPoint* points, int32 numPoints, BRect, pattern p)
+{
+	FillPolygon(points, numPoints, p);
+}
+
+// #pragma mark - Bitmaps
+
+void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect)
+{
+	if (bitmap == NULL)
+		return;
+	Painter* painter = _BeginDrawing();
+	if (painter == NULL)
+		return;
+	BPrivate::Framebuffer scratch;
+	if (const BPrivate::Framebuffer* pixels = BPrivate::BitmapPixels(bitmap, &srcRect, &scratch))
+		painter->BlitFrom(*pixels, srcRect, dstRect);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BRect dstRect)
+{
+	if (bitmap != NULL)
+		DrawBitmap(bitmap, bitmap->Bounds(), dstRect);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
+{
+	if (bitmap != NULL)
+		DrawBitmap(bitmap, bitmap->Bounds(), bitmap->Bounds().OffsetToCopy(where));
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap)
+{
+	DrawBitmap(bitmap, PenLocation());
+}
+
+void BView::DrawBitmapAsync(const BBitmap* bitmap, BRect srcRect, BRect dstRect)
+{
+	DrawBitmap(bitmap, srcRect, dstRect);
+}
+
+void BView::DrawBitmapAsync(const BBitmap* bitmap, BRect dstRect)
+{
+	DrawBitmap(bitmap, dstRect);
+}
+
+void BView::DrawBitmapAsync(const BBitmap* bitmap, BPoint where)
+{
+	DrawBitmap(bitmap, where);
+}
+
+void BView::DrawBitmapAsync(const BBitmap* bitmap)
+{
+	DrawBitmap(bitmap);
 }
 
 // #pragma mark - Invalidation

@@ -343,6 +343,8 @@ void WindowData::FlushDeferred()
 
 void WindowData::Invalidate(BRect rect)
 {
+	if (fOffscreen)
+		return;
 	rect = rect & fFramebuffer.Bounds();
 	if (!rect.IsValid())
 		return;
@@ -357,6 +359,8 @@ void WindowData::Invalidate(BRect rect)
 
 void WindowData::Invalidate(const BRegion& region)
 {
+	if (fOffscreen)
+		return;
 	BRegion clipped(region);
 	BRegion bounds(fFramebuffer.Bounds());
 	clipped.IntersectWith(&bounds);
@@ -368,7 +372,7 @@ void WindowData::Invalidate(const BRegion& region)
 
 void WindowData::ScheduleUpdate()
 {
-	if (fUpdatePending || fQuitting || fUpdatesDisabled > 0)
+	if (fUpdatePending || fQuitting || fUpdatesDisabled > 0 || fOffscreen)
 		return;
 	fUpdatePending = true;
 	BMessage update(kUpdateMessage);
@@ -489,7 +493,7 @@ Painter* WindowData::PainterFor(BView* view)
 		fPainter.SetClipping(fUpdateClip);
 	} else {
 		fPainter.SetClipping(BRegion(visible));
-		if (!fInUpdate) {
+		if (!fInUpdate && !fOffscreen) {
 			// Drawn outside an update: shown with the next one.
 			fUnpresented = fUnpresented.IsValid() ? fUnpresented | visible : visible;
 			if (!fUpdatePending && fUpdatesDisabled == 0) {
@@ -1027,10 +1031,17 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
 	_InitData(frame, title, look, feel, flags, workspace);
 }
 
+BWindow::BWindow(BRect bounds, BBitmap*) : BLooper("offscreen window")
+{
+	_InitData(bounds, "offscreen window", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
+	          B_CURRENT_WORKSPACE, true);
+}
+
 void BWindow::_InitData(BRect frame, const char* title, window_look look, window_feel feel,
-                        uint32 flags, uint32 workspace)
+                        uint32 flags, uint32 workspace, bool offscreen)
 {
 	fData = new WindowData(this);
+	fData->fOffscreen = offscreen;
 	fData->fSelf = BMessenger(this);
 	fData->fTitle = title != NULL ? title : "";
 	fData->fLook = look;
@@ -1059,6 +1070,10 @@ void BWindow::_InitData(BRect frame, const char* title, window_look look, window
 	AddShortcut('c', 0, new BMessage(B_COPY));
 	AddShortcut('v', 0, new BMessage(B_PASTE));
 	AddShortcut('a', 0, new BMessage(B_SELECT_ALL));
+	AddShortcut('z', 0, new BMessage(B_UNDO));
+	// Not on the screen nor among the application's windows.
+	if (offscreen)
+		return;
 
 	fData->fSurface = GetDisplay()->CreateSurface(fData->fFrame, title, fData->Style(), fData);
 	WindowData::AddWindow(this);
@@ -1071,7 +1086,8 @@ BWindow::~BWindow()
 	WindowData* data = fData;
 	data->fQuitting = true;
 	data->StopPulse();
-	GetDisplay()->DestroySurface(data->fSurface);
+	if (!data->fOffscreen)
+		GetDisplay()->DestroySurface(data->fSurface);
 	WindowData::RemoveWindow(this);
 
 	BView* top = data->fTopView;
@@ -1265,6 +1281,7 @@ void BWindow::MessageReceived(BMessage* message)
 	case B_COPY:
 	case B_PASTE:
 	case B_SELECT_ALL:
+	case B_UNDO:
 		// Edit menu items deliver to the window; the editing is the focus
 		// view's business.
 		if (BView* focus = CurrentFocus()) {

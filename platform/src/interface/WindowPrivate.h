@@ -183,6 +183,9 @@ public:
 	bool fPulseStop;
 	// Set by the first StopPulse: a quitting window never starts pulsing again.
 	bool fPulseRetired = false;
+	// A bitmap's window: it has no surface and is never updated; its
+	// framebuffer is the bitmap's pixels.
+	bool fOffscreen = false;
 	std::thread fPulseThread;
 
 private:

@@ -91,6 +91,14 @@ public:
 	void FillTriangle(BPoint p1, BPoint p2, BPoint p3, const pattern& p = B_SOLID_HIGH);
 	void StrokeTriangle(BPoint p1, BPoint p2, BPoint p3, const pattern& p = B_SOLID_HIGH);
 
+	// The pixels whose centres lie inside the polygon (non-zero winding)
+	// or on its outline, each drawn once. In PainterPolygon.cpp.
+	void FillPolygon(const BPoint* points, int32 count, const pattern& p = B_SOLID_HIGH);
+	// Lines of the pen size between consecutive points, and back to the
+	// first when closed.
+	void StrokePolygon(const BPoint* points, int32 count, bool closed,
+	                   const pattern& p = B_SOLID_HIGH);
+
 	// The ellipse inscribed in the rectangle's pixels.
 	void FillEllipse(BRect rect, const pattern& p = B_SOLID_HIGH);
 	// A ring of the pen size inside the ellipse's edge.

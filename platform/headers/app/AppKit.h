@@ -1,0 +1,12 @@
+#pragma once
+
+// Every header of the application kit.
+#include <AppDefs.h>
+#include <Application.h>
+#include <Handler.h>
+#include <Invoker.h>
+#include <Looper.h>
+#include <Message.h>
+#include <MessageFilter.h>
+#include <MessageQueue.h>
+#include <Messenger.h>

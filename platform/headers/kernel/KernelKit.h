@@ -1,0 +1,4 @@
+#pragma once
+
+// Every header of the kernel kit.
+#include <OS.h>

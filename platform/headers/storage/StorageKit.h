@@ -1,0 +1,13 @@
+#pragma once
+
+// Every header of the storage kit.
+#include <Directory.h>
+#include <Entry.h>
+#include <EntryList.h>
+#include <File.h>
+#include <FindDirectory.h>
+#include <Node.h>
+#include <Path.h>
+#include <SafeFile.h>
+#include <Statable.h>
+#include <StorageDefs.h>
