@@ -4,6 +4,7 @@
 
 #include <FilePanel.h>
 
+#include <Alert.h>
 #include <Autolock.h>
 #include <Button.h>
 #include <Entry.h>
@@ -268,11 +269,40 @@ TEST_F(FilePanelTest, SavePanelSendsTheFolderAndTheName)
 		BAutolock lock(panel.Window());
 		EXPECT_STREQ(static_cast<BTextControl*>(Find(&panel, "name"))->Text(), "report.txt");
 	}
+	// The name exists: the panel asks before it is replaced.
 	Press(&panel, "default button");
+	BAlert* alert = FindAlert("Replace");
+	ASSERT_NE(alert, nullptr);
+	EXPECT_EQ(AlertText(alert), "The file \"report.txt\" already exists in the specified "
+	                            "folder. Do you want to replace it?");
+	EXPECT_EQ(AlertButtonLabels(alert), (std::vector<std::string>{"Cancel", "Replace"}));
+	ASSERT_EQ(PressAlertKey(alert, B_ESCAPE), B_OK);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_TRUE(fInbox.Take(B_SAVE_REQUESTED).empty());
+	EXPECT_TRUE(panel.IsShowing());
+
+	Press(&panel, "default button");
+	alert = FindAlert("Replace");
+	ASSERT_NE(alert, nullptr);
+	ASSERT_EQ(PressAlertButton(alert, 1), B_OK);
+	ASSERT_TRUE(WaitForIdle());
 	received = fInbox.Take(B_SAVE_REQUESTED);
 	ASSERT_EQ(received.size(), 1u);
 	EXPECT_EQ(RefPaths(received[0], "directory"), std::vector<std::string>{fRoot + "/docs"});
 	EXPECT_STREQ(received[0].GetString("name", ""), "report.txt");
+	EXPECT_FALSE(panel.IsShowing());
+
+	// The name of a folder opens it.
+	panel.SetPanelDirectory(fRoot.c_str());
+	panel.SetSaveText("docs");
+	panel.Show();
+	ASSERT_TRUE(WaitForIdle());
+	Press(&panel, "default button");
+	EXPECT_TRUE(fInbox.Take(B_SAVE_REQUESTED).empty());
+	entry_ref folder;
+	panel.GetPanelDirectory(&folder);
+	EXPECT_EQ(PathOf(folder), fRoot + "/docs");
+	panel.Hide();
 }
 
 TEST_F(FilePanelTest, SavePanelSendsNothingForAnUnusableName)

@@ -1,6 +1,8 @@
 #include <FilePanel.h>
 
+#include <Alert.h>
 #include <Application.h>
+#include <Invoker.h>
 #include <Bitmap.h>
 #include <Button.h>
 #include <Directory.h>
@@ -37,6 +39,7 @@ enum
 	kDefaultPressed = 'fpDf',
 	kCancelPressed = 'fpCn',
 	kParentPressed = 'fpPa',
+	kReplaceAnswered = 'fpRp',
 };
 
 const float kIconSpace = B_MINI_ICON + 6;
@@ -160,7 +163,7 @@ private:
 	uint32 _What() const;
 	bool _MayChoose(const FileItem* item) const;
 	void _Activate(int32 index);
-	void _Choose();
+	void _Choose(bool replaceConfirmed = false);
 	void _Cancel();
 	void _Done();
 };
@@ -321,7 +324,7 @@ void FilePanelWindow::_Activate(int32 index)
 	_Choose();
 }
 
-void FilePanelWindow::_Choose()
+void FilePanelWindow::_Choose(bool replaceConfirmed)
 {
 	BMessage message(_What());
 	if (fMessage != NULL)
@@ -332,6 +335,25 @@ void FilePanelWindow::_Choose()
 		if (name == NULL || name[0] == '\0' || strchr(name, '/') != NULL ||
 		    strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
 			return;
+		const std::string path = (fFolder == "/" ? "" : fFolder) + "/" + name;
+		struct stat st;
+		if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+			// The name of a folder: go there rather than save over it.
+			Enter(path);
+			return;
+		}
+		if (!replaceConfirmed && lstat(path.c_str(), &st) == 0) {
+			std::string text =
+			    std::string("The file \"") + name +
+			    "\" already exists in the specified folder. Do you want to replace it?";
+			BAlert* alert = new BAlert("Replace", text.c_str(), "Cancel", "Replace", NULL,
+			                           B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+			alert->SetShortcut(0, B_ESCAPE);
+			BMessage* answer = new BMessage(kReplaceAnswered);
+			answer->AddString("name", name);
+			alert->Go(new BInvoker(answer, this));
+			return;
+		}
 		entry_ref directory;
 		if (get_ref_for_path(fFolder.c_str(), &directory) != B_OK)
 			return;
@@ -409,6 +431,12 @@ void FilePanelWindow::MessageReceived(BMessage* message)
 		break;
 	case kCancelPressed:
 		_Cancel();
+		break;
+	case kReplaceAnswered:
+		// Only for the name asked about: the field may have changed since.
+		if (message->GetInt32("which", 0) == 1 && fName != NULL && !IsHidden() &&
+		    strcmp(message->GetString("name", ""), fName->Text()) == 0)
+			_Choose(true);
 		break;
 	case kParentPressed: {
 		if (fFolder == "/")
