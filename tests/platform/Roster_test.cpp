@@ -279,6 +279,28 @@ TEST_F(RosterTest, IgnoresAndRemovesEntriesItCannotBelieve)
 	std::filesystem::remove(folder + "/80");
 }
 
+// A child forked from a registered application is not that application: when
+// it deletes its copy of the application object, the parent stays registered
+// and the child does not wait for the parent's listener thread.
+TEST_F(RosterTest, AForkedChildLeavesItsParentsEntry)
+{
+	BApplication* app = new BApplication(kParentSignature);
+	const team_id parent = current_team();
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		delete app;
+		_exit(be_roster->TeamFor(kParentSignature) == parent ? 0 : 1);
+	}
+	int status = -1;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	EXPECT_EQ(be_roster->TeamFor(kParentSignature), parent);
+	EXPECT_TRUE(std::filesystem::exists(registryFolder() + "/" + std::to_string(parent)));
+	delete app;
+	EXPECT_FALSE(be_roster->IsRunning(kParentSignature));
+}
+
 // A folder that others could write to is not used: the application is then
 // known only inside its own process.
 TEST_F(RosterTest, RefusesAFolderOpenToOthers)

@@ -408,6 +408,20 @@ void AppRegistry::Unregister()
 	std::lock_guard<std::mutex> guard(self.lock);
 	if (!self.registered)
 		return;
+	if (self.entry.team != current_team()) {
+		// A forked child: the entry and the listener thread are its parent's.
+		// That thread does not exist here, so it can be neither joined nor
+		// destroyed; its handle is left alone.
+		new std::thread(std::move(self.listener));
+		if (self.listenFd >= 0) {
+			close(self.wakePipe[0]);
+			close(self.wakePipe[1]);
+			close(self.listenFd);
+			self.listenFd = -1;
+		}
+		self.registered = false;
+		return;
+	}
 	if (self.listener.joinable()) {
 		char byte = 0;
 		while (write(self.wakePipe[1], &byte, 1) < 0 && errno == EINTR) {
