@@ -35,3 +35,12 @@ else()
     COMMAND ${CMAKE_COMMAND} -E echo "docs: doxygen is not installed (Debian package doxygen)"
     COMMAND ${CMAKE_COMMAND} -E false)
 endif()
+
+# The test run checks that the reference builds without a warning (the
+# Doxyfile turns warnings into failures). Once per build kind is enough: the
+# plain build does it.
+if(LUMO_BUILD_TESTS AND DOXYGEN_FOUND AND LUMO_SANITIZE STREQUAL "")
+  add_test(NAME docs_ReferenceBuildsWithoutWarnings
+    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target docs)
+  set_tests_properties(docs_ReferenceBuildsWithoutWarnings PROPERTIES TIMEOUT 300 LABELS docs)
+endif()

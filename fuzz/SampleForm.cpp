@@ -13,6 +13,7 @@
 #include <MenuItem.h>
 #include <OutlineListView.h>
 #include <PopUpMenu.h>
+#include <Slider.h>
 #include <TabView.h>
 #include <TextView.h>
 
@@ -35,6 +36,11 @@ LumoBox* NewSampleForm()
 	root->AddRadioButton("Radio", "radio", NULL, 0);
 	root->AddButton("Button", "button", NULL, 'butn');
 	root->AddColorControl("colour", NULL, 0);
+	// Not one the state walk knows, but a control whose archive is read.
+	BSlider* slider = new BSlider(BRect(0, 0, 150, 40), "slider", "Slider", NULL, 0, 100);
+	slider->SetHashMarks(B_HASH_MARKS_BOTH);
+	slider->SetLimitLabels("Low", "High");
+	root->AddView(slider, NULL, NULL);
 	LumoDatePups* date = root->AddDatePups("Date", "date", NULL, 0);
 	date->SetYearsRange(2000, 30);
 	root->CloseBox();

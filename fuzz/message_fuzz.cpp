@@ -7,6 +7,7 @@
 #include <DataIO.h>
 #include <Message.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -37,11 +38,30 @@ void FuzzOne(const uint8_t* data, size_t size)
 	if (!buffered)
 		return;
 
+	// Flattening always writes the current version; a message of the older
+	// one (or holding one) is read as well and comes back in the new form,
+	// from which it must then round-trip exactly.
 	std::string again = Flattened(fromBuffer);
-	FuzzCheck(again.size() <= size && memcmp(again.data(), data, again.size()) == 0,
-	          "the message does not flatten back to the bytes it came from");
+	bool same = again.size() <= size && memcmp(again.data(), data, again.size()) == 0;
+	if (!same) {
+		static const char kOlderVersion[] = {'L', 'M', 'S', 'G', 1, 0, 0, 0};
+		FuzzCheck(std::search(bytes, bytes + size, kOlderVersion,
+		                      kOlderVersion + sizeof(kOlderVersion)) != bytes + size,
+		          "the message does not flatten back to the bytes it came from");
+		BMessage reread;
+		FuzzCheck(reread.Unflatten(again.data(), ssize_t(again.size())) == B_OK,
+		          "a flattened message does not unflatten");
+		FuzzCheck(Flattened(reread) == again, "the new form does not round-trip");
+	}
 	FuzzCheck(Flattened(fromStream) == again, "the streamed message differs");
-	FuzzCheck(stream.Position() == off_t(again.size()), "the stream read past the message");
+	// The stream stops where the message ends: at the size the header gives.
+	if (same) {
+		FuzzCheck(stream.Position() == off_t(again.size()), "the stream read past the message");
+	} else if (size >= 12 && data[4] == 1) {
+		uint32 total = uint32(data[8]) | uint32(data[9]) << 8 | uint32(data[10]) << 16 |
+		               uint32(data[11]) << 24;
+		FuzzCheck(stream.Position() == off_t(total), "the stream read past the message");
+	}
 }
 
 std::vector<std::string> FuzzSeeds()

@@ -29,13 +29,17 @@ void FuzzOne(const uint8_t* data, size_t size)
 		return;
 	int32 index = size > 0 ? data[size - 1] % 3 : 0;
 	gForm->UnarchiveState(&state, index);
-	BMessage archived;
-	gForm->ArchiveState(&archived);
-	// What was archived restores as it is.
-	gForm->UnarchiveState(&archived, 0);
+	// A restore may drop what the state cannot carry (a colour's alpha);
+	// after one round the state must come back as it is.
+	BMessage first;
+	gForm->ArchiveState(&first);
+	gForm->UnarchiveState(&first, 0);
+	BMessage settled;
+	gForm->ArchiveState(&settled);
+	gForm->UnarchiveState(&settled, 0);
 	BMessage again;
 	gForm->ArchiveState(&again);
-	FuzzCheck(FlattenedSeed(archived) == FlattenedSeed(again),
+	FuzzCheck(FlattenedSeed(settled) == FlattenedSeed(again),
 	          "a restored state archives differently");
 	gForm->ResetValues();
 }

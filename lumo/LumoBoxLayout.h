@@ -6,6 +6,7 @@
 // The arithmetic of one LumoBox pass over plain records, apart from views:
 // what each child wants and how it stretches go in, its frame comes out.
 
+// What one child brings to a layout pass: its preferred size and proportion.
 struct LumoLayoutItem
 {
 	// The preferred size as views report it (pixels - 1).
@@ -14,6 +15,7 @@ struct LumoLayoutItem
 	int32 proportion;
 };
 
+// The box a layout pass places children in: axis, spacing, title band and sizes.
 struct LumoLayoutLine
 {
 	bool vertical;

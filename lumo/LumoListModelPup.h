@@ -28,6 +28,7 @@ public:
 	// Sends the slave view's state to the entry shown.
 	void LPSlaveViewChanged();
 
+	// Internal to the library, not for applications: refills the menu from the model's entries.
 	void rebuildFromModel();
 	// NULL or the separator: nothing shown, the slave view and the delete
 	// and rename commands disabled, the pop-up itself enabled.

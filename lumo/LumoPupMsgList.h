@@ -30,6 +30,7 @@ public:
 	// the file shown when name is NULL.
 	void SlaveViewChanged(const char* name);
 
+	// Internal to the library, not for applications: refills the menu from the folder's files.
 	void syncFromFolder();
 	// NULL or the separator: nothing shown, the slave view and the delete
 	// and rename commands disabled, the pop-up itself enabled.

@@ -27,7 +27,9 @@ public:
 
 	// NULL until the content is built.
 	LumoTreeView* TreeView() const;
+	// The box that edits the selected node's cells.
 	LumoBox* EditorBox() const;
+	// What Copy or Cut put aside last, or NULL.
 	const BMessage* Clipboard() const;
 
 private:

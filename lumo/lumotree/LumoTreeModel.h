@@ -61,7 +61,9 @@ public:
 	// fields are the top-level nodes, the rest the root's cells.
 	virtual void SetRootAs(const BMessage* archive);
 
+	// The root node, which holds the top-level nodes and is never shown.
 	LumoMessageTreeNode* GetRoot() { return &fRoot; }
+	// The root node.
 	const LumoMessageTreeNode* GetRoot() const { return &fRoot; }
 
 	// The node at the path stored in `msg` under `name`: the root when the
@@ -103,6 +105,7 @@ public:
 	// Sets (or, for NULL, unsets) the persistency path, and loads the tree
 	// from it when set.
 	void SetAsPersistencyOf(const char* path);
+	// The file the tree is saved to; uninitialised when there is none.
 	const BPath* PersistencyPath() const { return &fPersistencyPath; }
 	// Replaces the tree by the one in the file at `path` (an empty tree when
 	// the file is missing or not a tree file), broadcasting 'ckT1'; the

@@ -42,10 +42,15 @@ public:
 	// of this node.
 	void RemoveChild(LumoTreeNode* child);
 
+	// The first child, or NULL.
 	LumoTreeNode* FirstChild() { return fFirstChild; }
+	// The first child, or NULL.
 	const LumoTreeNode* FirstChild() const { return fFirstChild; }
+	// The next node of the same parent, or NULL.
 	LumoTreeNode* NextSibling() { return nextSibling; }
+	// The next node of the same parent, or NULL.
 	const LumoTreeNode* NextSibling() const { return nextSibling; }
+	// The parent, or NULL for a root or a detached subtree.
 	LumoTreeNode* Parent() const { return fParent; }
 
 	// The next node in depth-first pre-order over the whole tree holding this
@@ -54,6 +59,7 @@ public:
 	// levels; the climb past the root counts too, so from a last leaf at depth
 	// d (the root's children being at depth 1) it is -(d + 1).
 	LumoTreeNode* DfsNextNode(int32* depthDelta = NULL) { return dfsNextNode(depthDelta); }
+	// The next node in depth-first pre-order, as above.
 	const LumoTreeNode* DfsNextNode(int32* depthDelta = NULL) const
 	{
 		return dfsNextNode(depthDelta);
@@ -61,8 +67,10 @@ public:
 	// The previous node in depth-first order: the parent for a first child,
 	// NULL for the root and for a node missing from its parent's list.
 	LumoTreeNode* DfsPrevNode() { return dfsPrevNode(); }
+	// The previous node in depth-first order, as above.
 	const LumoTreeNode* DfsPrevNode() const { return dfsPrevNode(); }
 
+	// The number of descendants, each a row in a tree view.
 	int32 DisplayedKidsCount() const { return fDescendantCount; }
 	// The height of this node's row and the rows of all its descendants.
 	float DisplayHeightWithKids() const { return (fDescendantCount + 1) * (float)kRowHeight; }
@@ -74,10 +82,13 @@ public:
 
 	// Set while a tree view shows this node as its selection.
 	bool IsSelected() const { return fSelected; }
+	// Marks the node as a tree view's selection (the view does this).
 	void SetSelected(bool selected) { fSelected = selected; }
 
 protected:
+	// Internal to the library, not for applications: the walk behind DfsNextNode().
 	LumoTreeNode* dfsNextNode(int32* depthDelta) const;
+	// Internal to the library, not for applications: the walk behind DfsPrevNode().
 	LumoTreeNode* dfsPrevNode() const;
 
 private:
@@ -112,13 +123,16 @@ private:
 class LumoMessageTreeNode : public LumoTreeNode
 {
 public:
+	// A node whose cells are a copy of cells.
 	explicit LumoMessageTreeNode(const BMessage& cells);
 	virtual ~LumoMessageTreeNode();
 
 	// Replaces the cells by a copy of `*cells`, `what` included. Cells must
 	// not hold message-typed fields; such fields are dropped.
 	void SetAs(const BMessage* cells);
+	// The cells: one field per column.
 	BMessage* CollCells() { return &colCells; }
+	// The cells: one field per column.
 	const BMessage* CollCells() const { return &colCells; }
 
 	// Writes the archived form into `*into`, replacing what it held. B_OK,

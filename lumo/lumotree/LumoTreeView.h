@@ -36,24 +36,33 @@ public:
 	virtual void GetPreferredSize(float* width, float* height);
 	virtual void NoticeReceived(int32 what, BMessage* notice);
 
+	// The replica of the tree the view shows.
 	LumoTreeModel* Model() const;
 	// The view owns `model` from now on and destroys the previous one.
 	void SetModel(LumoTreeModel* model);
 
 	// The view owns the column from now on.
 	void AddColumn(LumoColumn* column);
+	// Writes the columns into the column settings message into.
 	void ArchiveColumnSettings(BMessage* into) const;
+	// Replaces the columns with those of a column settings message.
 	void UnarchiveColumnSettings(BMessage settings);
 
 	// Sent through the invoker whenever the selection changes; the view owns
 	// it. NULL: selection changes send nothing.
 	void SetSelectionMessage(BMessage* message);
+	// The message sent when the selection changes, or NULL.
 	BMessage* SelectionMessage() const;
+	// Selects node (NULL for none) and sends the selection message when it changed.
 	void Select(LumoTreeNode* node);
+	// The selected node, or NULL.
 	LumoTreeNode* SelectedNode() const;
+	// Scrolls so that the selected row is visible.
 	void ScrollToSelection();
+	// Redraws the row of node.
 	void InvalidateNode(const LumoTreeNode* node);
 
+	// The scrolled view that draws the rows.
 	LumoInnerTreeView* InnerView() const;
 
 	// Opens a tree editor window on the server behind `model`, unless a
@@ -85,6 +94,7 @@ private:
 class LumoInnerTreeView : public BView
 {
 public:
+	// An inner view at frame; the tree view makes it.
 	explicit LumoInnerTreeView(BRect frame);
 	virtual ~LumoInnerTreeView();
 
@@ -97,12 +107,18 @@ public:
 	// (bounds left, row top, bounds right, row top + 13); the row above the
 	// first one for the root or NULL.
 	BRect BrectAtNode(const LumoTreeNode* node) const;
+	// Deletes every column.
 	void MakeColumnsListEmpty();
+	// Draws the triangle of a row with children, pointing down when expanded.
 	void DrawLatch(BRect frame, bool expanded);
 
+	// The replica of the tree.
 	LumoTreeModel* Model() const;
+	// The columns, in order.
 	const BList* Columns() const;
+	// The column that fills the room right of the last one.
 	const LumoColumn* FillerColumn() const;
+	// The selected node, or NULL.
 	LumoTreeNode* SelectedNode() const;
 
 	// Internal

@@ -23,7 +23,9 @@
 class LumoListModel : public LumoModel
 {
 public:
+	// An empty list model with this handler name, kept in no file.
 	LumoListModel(const char* name);
+	// A list model loaded from path in the folder where names; saved there on 'pkm2'.
 	LumoListModel(const char* name, directory_which where, const char* path);
 	virtual ~LumoListModel();
 
@@ -32,11 +34,14 @@ public:
 	// NULL outside the list. Owned by the model, valid until a command changes
 	// that entry. From another thread, lock the model's looper first.
 	const char* EntryNameAt(int32 index) const;
+	// The value of the entry at index, or NULL.
 	BMessage* EntryValueAt(int32 index) const;
 
+	// Internal to the library, not for applications: empties the name and value lists.
 	void freeLists();
 	// The entry's index, or -1.
 	int32 rankForName(const char* name) const;
+	// Internal to the library, not for applications: rebuilds the data message from the lists.
 	void syncModelData();
 
 private:

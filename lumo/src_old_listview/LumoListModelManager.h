@@ -50,6 +50,7 @@ public:
 	class Requester : public LumoWindow
 	{
 	public:
+		// A requester window made from a copy of slaveView that reports to target.
 		Requester(LumoBox* slaveView, BMessenger target);
 		virtual ~Requester();
 		virtual void MessageReceived(BMessage* message);

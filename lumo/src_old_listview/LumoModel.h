@@ -15,6 +15,7 @@
 class LumoModel : public BHandler
 {
 public:
+	// A model with this handler name and empty data, kept in no file.
 	LumoModel(const char* name);
 	// Loads the flattened data message from `path`, relative to the folder
 	// `where` names. Nothing is created; a missing or damaged file gives

@@ -33,6 +33,18 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+const bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+const bool kUnderThreadSanitizer = true;
+#else
+const bool kUnderThreadSanitizer = false;
+#endif
+#else
+const bool kUnderThreadSanitizer = false;
+#endif
+
 namespace {
 
 using namespace platform::testing;
@@ -709,7 +721,9 @@ TEST_F(LumoWindowTest, FrameFileSurvivesKillsWhileStoring)
 	std::string name = FileName("killed_frames");
 	const int32 kFirstId = 'KIL0';
 	const int kFrames = 5;
-	const int kKills = 60;
+	// Starting a ThreadSanitizer process is slow, and races are not what
+	// this looks for: fewer kills there.
+	const int kKills = kUnderThreadSanitizer ? 20 : 60;
 	uint32 seed = 2024;
 	std::vector<BRect> frames;
 	for (int kill = 0; kill < kKills; kill++) {

@@ -4,9 +4,10 @@ file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH}/home)
 set(prefix ${SCRATCH}/prefix)
 set(libdir ${prefix}/${LUMO_LIBDIR})
-# Nothing of the run touches a real user's settings.
-set(env ${CMAKE_COMMAND} -E env HOME=${SCRATCH}/home XDG_CONFIG_HOME=${SCRATCH}/home/.config
-  LUMO_DISPLAY=)
+# Nothing of the run touches a real user's settings or screen: the programs
+# run as on a machine without a display.
+set(env ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=LUMO_DISPLAY HOME=${SCRATCH}/home
+  XDG_CONFIG_HOME=${SCRATCH}/home/.config)
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -58,7 +59,7 @@ run("configuring the consumer" ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${SCRATCH}
   -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix}
   -DCMAKE_CXX_FLAGS=-Werror)
 run("building the consumer" ${CMAKE_COMMAND} --build ${SCRATCH}/build)
-run("testing the consumer" ${env} LUMO_DISPLAY=headless
+run("testing the consumer" ${env}
   ${CMAKE_CTEST_COMMAND} --test-dir ${SCRATCH}/build --output-on-failure)
 check_program("counter (CMake)" ${SCRATCH}/build/counter)
 
@@ -72,3 +73,20 @@ separate_arguments(flags UNIX_COMMAND "${out}")
 run("building with pkg-config" ${CXX} -std=c++17 -Wall -Wextra -Werror
   ${CONSUMER_DIR}/main.cpp ${flags} -Wl,-rpath,${libdir} -o ${SCRATCH}/counter-pc)
 check_program("counter (pkg-config)" ${SCRATCH}/counter-pc)
+
+# 5. Every installed header compiles warning-free with the flags a user
+# gets, each one first in a file of its own (so it includes what it needs).
+run("pkg-config" ${PKG_CONFIG} --cflags lumo lumo-testing)
+separate_arguments(flags UNIX_COMMAND "${out}")
+file(GLOB headers ${prefix}/include/lumo/*.h ${prefix}/include/be/*/*.h)
+set(checks)
+foreach(header ${headers})
+  get_filename_component(name ${header} NAME_WE)
+  get_filename_component(folder ${header} DIRECTORY)
+  get_filename_component(folder ${folder} NAME)
+  set(source ${SCRATCH}/headers/${folder}_${name}.cpp)
+  file(WRITE ${source} "#include <${name}.h>\n")
+  list(APPEND checks ${source})
+endforeach()
+run("compiling every installed header" ${CXX} -std=c++17 -Wall -Wextra -Werror -fsyntax-only
+  ${flags} ${checks})

@@ -981,6 +981,9 @@ TEST(MessageUnflattenTest, RefusesDamagedInputAndLeavesTheMessageEmpty)
 	    {"compact: varint past 64 bits",
 	     Compact(1).field(0x67, "x").raw("\xff\xff\xff\xff\xff\xff\xff\xff\xff\x02", 10).sealed()},
 	    {"compact: varint cut off", Compact(1).field(0x65, "x").u8(0x80).sealed()},
+	    // The int32 1 as a two-byte varint: it would flatten back in one.
+	    {"compact: varint longer than needed",
+	     Compact(1).field(0x65, "x").raw("\x82\x00", 2).sealed()},
 	    {"compact: value past the end", Compact(1).field(0x52, "x").varint(100).u8(0).sealed()},
 	    {"compact: raw value of size zero", Compact(1).field(0x52, "x").varint(0).u8(0).sealed()},
 	    {"compact: fixed size zero",

@@ -4,6 +4,7 @@
 
 #include <Errors.h>
 #include <Message.h>
+#include <StorageDefs.h>
 
 #include "StorageTestSupport.h"
 
@@ -14,6 +15,18 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_THREAD__)
+const bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+const bool kUnderThreadSanitizer = true;
+#else
+const bool kUnderThreadSanitizer = false;
+#endif
+#else
+const bool kUnderThreadSanitizer = false;
+#endif
 
 namespace {
 
@@ -76,6 +89,16 @@ TEST_F(SafeFileTest, KeepsPermissionsAndReplacesLinksNotTheirTargets)
 	struct stat st;
 	ASSERT_EQ(stat(At("private").c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The temporary name must fit beside a target of the longest name there is.
+TEST_F(SafeFileTest, SavesATargetOfTheLongestName)
+{
+	const std::string longest(B_FILE_NAME_LENGTH - 1, 'n');
+	WriteFile(longest, "old");
+	ASSERT_EQ(save_file_safely(At(longest).c_str(), "new", 3), B_OK);
+	EXPECT_EQ(ReadFile(longest), "new");
+	EXPECT_EQ(CountHiddenFiles(), 0);
 }
 
 TEST_F(SafeFileTest, RefusesBadTargets)
@@ -150,7 +173,9 @@ TEST_F(SafeFileTest, KillsWhileSavingLeaveTheOldOrTheNewContent)
 	const std::string contents[2] = {std::string(48 * 1024, 'a'), std::string(20 * 1024, 'b')};
 	const std::string path = At("killed");
 	ASSERT_EQ(save_file_safely(path.c_str(), contents[0].data(), contents[0].size()), B_OK);
-	const int kKills = 300;
+	// Forking a ThreadSanitizer process is slow, and races are not what
+	// this looks for: fewer kills there.
+	const int kKills = kUnderThreadSanitizer ? 60 : 300;
 	uint32 seed = 7;
 	for (int kill = 0; kill < kKills; kill++) {
 		int ready[2];

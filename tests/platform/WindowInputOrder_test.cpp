@@ -7,6 +7,7 @@
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
+#include <MessageQueue.h>
 #include <TextView.h>
 #include <View.h>
 #include <Window.h>
@@ -106,6 +107,28 @@ TEST_F(WindowInputOrderTest, WhatAnEventCausesComesBeforeTheNextEvent)
 	ASSERT_TRUE(WaitForIdle());
 	EXPECT_EQ(log.Take(), (std::vector<std::string>{"key x", "shortcut", "key y", "menu", "key z",
 	                                                "button", "key w"}));
+	CloseWindow(window);
+}
+
+// An application may empty its window's queue while an event is on its
+// way. Input waits beside the queue, so nothing typed is lost and the keys
+// after it still come in.
+TEST_F(WindowInputOrderTest, EmptiedQueueLosesNoInput)
+{
+	EventLog log;
+	OrderWindow* window = new OrderWindow(&log);
+	window->Show();
+	ASSERT_TRUE(WaitForIdle());
+
+	ASSERT_TRUE(window->Lock());
+	TypeKey(window, 'x');
+	while (BMessage* message = window->MessageQueue()->NextMessage())
+		delete message;
+	window->Unlock();
+	TypeKey(window, 'y');
+	TypeKey(window, 'z');
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(log.Take(), (std::vector<std::string>{"key x", "key y", "key z"}));
 	CloseWindow(window);
 }
 

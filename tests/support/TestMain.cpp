@@ -56,7 +56,8 @@ void MakePrivateHome()
 bool StartPrivateServer(int argc, char** argv, XvfbServer* server)
 {
 	const char* wanted = getenv("LUMO_TEST_DISPLAY");
-	if (wanted == NULL || strcmp(wanted, "xvfb") != 0)
+	bool ownIpc = wanted != NULL && strcmp(wanted, "xvfb-own-ipc") == 0;
+	if (wanted == NULL || (strcmp(wanted, "xvfb") != 0 && !ownIpc))
 		return true;
 	// A death test's child uses its parent's server (DISPLAY is inherited).
 	for (int i = 1; i < argc; i++) {
@@ -65,7 +66,14 @@ bool StartPrivateServer(int argc, char** argv, XvfbServer* server)
 			return true;
 	}
 	std::string error;
-	if (!server->Start(&error)) {
+	if (ownIpc && !server->Start(&error, true)) {
+		// Not allowed here: a plain server, and the test knows it.
+		fprintf(stderr, "LUMO_TEST_DISPLAY=xvfb-own-ipc: %s; sharing memory after all\n",
+		        error.c_str());
+		setenv("LUMO_TEST_SHARED_IPC", "1", 1);
+		ownIpc = false;
+	}
+	if (!ownIpc && !server->Start(&error)) {
 		fprintf(stderr, "LUMO_TEST_DISPLAY=xvfb: %s\n", error.c_str());
 		return false;
 	}

@@ -37,7 +37,7 @@ void XvfbServer::SetShared(XvfbServer* server)
 	sShared = server;
 }
 
-bool XvfbServer::Start(std::string* error)
+bool XvfbServer::Start(std::string* error, bool ownIpcNamespace)
 {
 	int pipeFds[2];
 	if (pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -56,18 +56,20 @@ bool XvfbServer::Start(std::string* error)
 	// Nothing else of ours: a server holding a death test's pipe open would
 	// keep the test waiting for it.
 	posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-	char* argv[] = {
-	    (char*)"Xvfb",        (char*)"-displayfd", (char*)"3",   (char*)"-screen",  (char*)"0",
-	    (char*)"1280x800x24", (char*)"-nolisten",  (char*)"tcp", (char*)"-noreset", NULL};
+	char* argv[] = {(char*)"unshare",   (char*)"--ipc",   (char*)"Xvfb",     (char*)"-displayfd",
+	                (char*)"3",         (char*)"-screen", (char*)"0",        (char*)"1280x800x24",
+	                (char*)"-nolisten", (char*)"tcp",     (char*)"-noreset", NULL};
+	// unshare becomes the server (it execs it), so the pid stays the server's.
+	char** command = ownIpcNamespace ? argv : argv + 2;
 	pid_t pid;
-	int status = posix_spawnp(&pid, "Xvfb", &actions, NULL, argv, environ);
+	int status = posix_spawnp(&pid, command[0], &actions, NULL, command, environ);
 	posix_spawn_file_actions_destroy(&actions);
 	close(pipeFds[1]);
 	if (devNull >= 0)
 		close(devNull);
 	if (status != 0) {
 		close(pipeFds[0]);
-		*error = std::string("cannot run Xvfb: ") + strerror(status);
+		*error = std::string("cannot run ") + command[0] + ": " + strerror(status);
 		return false;
 	}
 	fPid = pid;

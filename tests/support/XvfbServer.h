@@ -16,7 +16,10 @@ public:
 
 	// Starts the server and waits until it accepts clients; the display name
 	// (":N") is then in Display(). False with a reason when it could not.
-	bool Start(std::string* error);
+	// With `ownIpcNamespace` the server runs in an IPC namespace of its own
+	// (unshare), where it cannot attach our shared memory, as on another
+	// machine.
+	bool Start(std::string* error, bool ownIpcNamespace = false);
 	void Stop();
 
 	bool IsRunning() const { return fPid > 0; }
@@ -24,7 +27,8 @@ public:
 	pid_t Pid() const { return fPid; }
 
 	// The process's own server, started by the test main when the test
-	// program asks for one (LUMO_TEST_DISPLAY=xvfb); NULL otherwise.
+	// program asks for one (LUMO_TEST_DISPLAY=xvfb, or xvfb-own-ipc for one
+	// that cannot share memory with us); NULL otherwise.
 	static XvfbServer* Shared();
 	static void SetShared(XvfbServer* server);
 

@@ -106,6 +106,11 @@ struct KeyCase
 	uint32 modifiers;
 };
 
+void PrintTo(const KeyCase& key, std::ostream* out)
+{
+	*out << key.name;
+}
+
 class X11KeyTest : public X11TestFixture, public ::testing::WithParamInterface<KeyCase>
 {
 };

@@ -245,11 +245,11 @@ protected:
 
 	// What the server has sent is delivered and handled; what the windows
 	// presented is on the screen.
-	void Settle()
+	void Settle(bigtime_t timeout = 5000000)
 	{
 		fClient.Sync();
 		platform::testing::WaitForDisplay();
-		ASSERT_TRUE(platform::testing::WaitForIdle());
+		ASSERT_TRUE(platform::testing::WaitForIdle(timeout));
 		platform::testing::WaitForDisplay();
 	}
 

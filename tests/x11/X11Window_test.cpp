@@ -59,6 +59,11 @@ struct PresentCase
 	bool shared;
 };
 
+void PrintTo(const PresentCase& present, std::ostream* out)
+{
+	*out << present.name;
+}
+
 class X11PresentTest : public X11TestFixture, public ::testing::WithParamInterface<PresentCase>
 {
 protected:
@@ -276,6 +281,65 @@ TEST_F(X11PropertiesTest, CloseFromTheWindowManagerQuitsOnlyClosableWindows)
 	EXPECT_EQ(FindWindow("Closable"), nullptr);
 	EXPECT_EQ(FindWindow("Fixed"), fixed);
 	CloseWindow(fixed);
+}
+
+class FrameRecordingWindow : public BWindow
+{
+public:
+	FrameRecordingWindow() : BWindow(BRect(100, 100, 299, 199), "Moved", B_TITLED_WINDOW, 0) {}
+
+	void FrameMoved(BPoint where) override { fLog.Add("moved " + Point(where)); }
+
+	void FrameResized(float width, float height) override
+	{
+		fLog.Add("resized " + Point(BPoint(width, height)));
+	}
+
+	static std::string Point(BPoint point)
+	{
+		return std::to_string(int(point.x)) + "," + std::to_string(int(point.y));
+	}
+
+	EventLog fLog;
+};
+
+// What a window manager does after moving and resizing a window: a
+// synthetic ConfigureNotify in root coordinates.
+TEST_F(X11PropertiesTest, AFrameChosenByTheWindowSystemIsAppliedWithoutEcho)
+{
+	FrameRecordingWindow* window = new FrameRecordingWindow;
+	window->Show();
+	Settle();
+	xcb_window_t native = NativeWindow(window);
+	xcb_configure_notify_event_t notify = {};
+	notify.response_type = XCB_CONFIGURE_NOTIFY;
+	notify.event = native;
+	notify.window = native;
+	notify.x = 300;
+	notify.y = 200;
+	notify.width = 250;
+	notify.height = 150;
+	xcb_send_event(fClient.Connection(), 0, native, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+	               reinterpret_cast<const char*>(&notify));
+	Settle();
+	{
+		BAutolock lock(window);
+		EXPECT_EQ(window->Frame(), BRect(300, 200, 549, 349));
+	}
+	EXPECT_EQ(window->fLog.Take(), (std::vector<std::string>{"moved 300,200", "resized 249,149"}));
+	// Told, not asked: nothing went back to the server.
+	EXPECT_EQ(fClient.Geometry(native), BRect(100, 100, 299, 199));
+
+	// Our own moves come back from the server as notifies too; they are no
+	// news to the window.
+	{
+		BAutolock lock(window);
+		window->MoveTo(400, 300);
+	}
+	Settle();
+	EXPECT_EQ(window->fLog.Take(), (std::vector<std::string>{"moved 400,300"}));
+	EXPECT_EQ(fClient.Geometry(native), BRect(400, 300, 649, 449));
+	CloseWindow(window);
 }
 
 // #pragma mark - Clipboard

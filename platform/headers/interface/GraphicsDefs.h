@@ -94,6 +94,7 @@ enum source_alpha
 	B_CONSTANT_ALPHA
 };
 
+// How B_OP_ALPHA combines colours: over what is there, or composited.
 enum alpha_function
 {
 	B_ALPHA_OVERLAY = 0,

@@ -30,6 +30,7 @@
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <SeparatorItem.h>
+#include <Slider.h>
 #include <StringItem.h>
 #include <StringView.h>
 #include <TabView.h>

@@ -28,6 +28,7 @@ public:
 	BTextControl(BMessage* archive);
 	virtual ~BTextControl();
 
+	// A new text control from an archive of class BTextControl, or NULL.
 	static BArchivable* Instantiate(BMessage* archive);
 	// The field is part of the control and is not archived as a child.
 	virtual status_t Archive(BMessage* archive, bool deep = true) const;

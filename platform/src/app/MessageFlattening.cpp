@@ -219,7 +219,7 @@ public:
 		return true;
 	}
 
-	// At most ten bytes, and no bits beyond 64.
+	// At most ten bytes, no bits beyond 64, the shortest form.
 	bool ReadVarint(uint64& value)
 	{
 		if (fPosition != fEnd && *fPosition < 0x80) {
@@ -234,8 +234,10 @@ public:
 			if (shift == 63 && byte > 1)
 				return false;
 			value |= (uint64)(byte & 0x7f) << shift;
+			// A last byte of 0 after others is a longer form of a shorter
+			// varint; only the shortest one flattens back to itself.
 			if (byte < 0x80)
-				return true;
+				return byte != 0;
 		}
 		return false;
 	}

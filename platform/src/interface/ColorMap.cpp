@@ -1,5 +1,6 @@
 #include "ColorMap.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -31,7 +32,8 @@ const Palette& ThePalette()
 		int32 index = kCubeSize;
 		for (int32 step = 0; step < 5; step++) {
 			for (int32 k = 1; k <= 8 && index < kCubeSize + kGreys; k++) {
-				const uint8 level = uint8(step * 51 + k * 51 / 9);
+				// The same greys as BColorControl's cells.
+				const uint8 level = uint8(std::lround(step * 51.0 + k * 51.0 / 9));
 				palette.colors[index++] = make_color(level, level, level);
 			}
 		}

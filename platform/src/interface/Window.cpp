@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 using BPrivate::GetDisplay;
 using BPrivate::InputEvent;
@@ -198,10 +199,11 @@ status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 		break;
 	case InputEvent::kActivated:
 	case InputEvent::kDeactivated:
-		// Only the process's record changes: the window system already
-		// knows, so nothing goes back to the display.
-		SetActiveWindow(fWindow, event.kind == InputEvent::kActivated);
-		return B_OK;
+		// Applied by the window's thread: telling the windows concerned may
+		// wait for room in their queues, which a display must never do.
+		message.what = kSystemActivationMessage;
+		message.AddBool("active", event.kind == InputEvent::kActivated);
+		break;
 	case InputEvent::kCloseRequested:
 		if ((fFlags & B_NOT_CLOSABLE) != 0)
 			return B_OK;
@@ -239,16 +241,31 @@ status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 		message.AddInt32("key", event.key);
 		message.AddInt32("raw_char", event.rawChar);
 	}
-	// Pointer and key events pass one at a time (see fInput).
+	// Pointer and key events wait beside the queue (see fInput); what goes
+	// into the queue is a token that lets the oldest one in.
 	const bool gated = IsPointerEvent(message.what) || IsKeyEvent(message.what);
+	BMessage* stored = NULL;
+	BMessage* send = &message;
+	BMessage token(kInputToken);
 	if (gated) {
-		message.AddBool(kGatedInputField, true);
 		std::lock_guard<std::mutex> lock(fInputLock);
-		if (fInputInFlight) {
-			fInput.push_back(new BMessage(message));
+		stored = new BMessage(message);
+		fInput.push_back(stored);
+		// While the window handles an event, ReleaseInput() lets the next in.
+		if (fInputDispatching)
 			return B_OK;
+		if (fInputTokens > 0) {
+			if (fWindow->MessageQueue()->FindMessage(kInputToken) != NULL)
+				return B_OK;
+			// Someone took the token out of the queue (an application may
+			// empty its window's queue), or the window is about to take
+			// it: only the window can tell, so it is asked.
+			token.what = kInputCheck;
+			stored = NULL;
+		} else {
+			fInputTokens = 1;
 		}
-		fInputInFlight = true;
+		send = &token;
 	}
 	// Addressed to the window itself, which routes it when it arrives. Waited
 	// for in slices, so that a window that starts quitting meanwhile lets the
@@ -262,16 +279,23 @@ status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 		bigtime_t slice = kPostSlice;
 		if (deadline != B_INFINITE_TIMEOUT)
 			slice = std::min(slice, std::max(bigtime_t(0), deadline - system_time()));
-		status_t status = fSelf.SendMessage(&message, (BHandler*)NULL, slice);
+		status_t status = fSelf.SendMessage(send, (BHandler*)NULL, slice);
 		if (status != B_TIMED_OUT && status != B_WOULD_BLOCK)
 			return status;
 		if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline) {
-			// Not let in: the gate stays open for the display's next try.
-			if (gated) {
+			// Not let in: the event goes back to the display for its next
+			// try. A check that could not be posted leaves the event waiting.
+			if (stored != NULL) {
 				std::lock_guard<std::mutex> lock(fInputLock);
-				fInputInFlight = false;
+				auto it = std::find(fInput.begin(), fInput.end(), stored);
+				if (it != fInput.end()) {
+					fInput.erase(it);
+					delete stored;
+				}
+				fInputTokens = 0;
+				return B_WOULD_BLOCK;
 			}
-			return B_WOULD_BLOCK;
+			return gated ? B_OK : B_WOULD_BLOCK;
 		}
 	}
 }
@@ -309,22 +333,51 @@ void WindowData::Post(BMessage* message)
 	}
 }
 
-void WindowData::ReleaseInput()
+bool WindowData::TakeInput(BMessage* token)
 {
-	BMessage* next;
+	BMessage* event;
 	{
 		std::lock_guard<std::mutex> lock(fInputLock);
-		if (fInput.empty()) {
-			fInputInFlight = false;
-			return;
-		}
-		next = fInput.front();
+		if (fInputTokens > 0)
+			fInputTokens--;
+		if (fInput.empty())
+			return false;
+		event = fInput.front();
 		fInput.pop_front();
+		fInputDispatching = true;
+	}
+	// The token becomes the event, so that CurrentMessage() is the event.
+	*token = *event;
+	delete event;
+	return true;
+}
+
+void WindowData::CheckInputTokens()
+{
+	{
+		std::lock_guard<std::mutex> lock(fInputLock);
+		// In the window's thread, so no token is half taken: one that is
+		// not in the queue is gone.
+		if (fInput.empty() || fInputDispatching ||
+		    (fInputTokens > 0 && fWindow->MessageQueue()->FindMessage(kInputToken) != NULL))
+			return;
+		fInputTokens = 1;
+	}
+	fSelf.SendMessage(kInputToken);
+}
+
+void WindowData::ReleaseInput()
+{
+	{
+		std::lock_guard<std::mutex> lock(fInputLock);
+		fInputDispatching = false;
+		if (fInput.empty() || fInputTokens > 0)
+			return;
+		fInputTokens = 1;
 	}
 	// Behind everything the previous event caused. The window's own thread
 	// never waits for room in its queue.
-	fSelf.SendMessage(next, (BHandler*)NULL, 0);
-	delete next;
+	fSelf.SendMessage(kInputToken);
 }
 
 void WindowData::FlushDeferred()
@@ -1138,12 +1191,17 @@ thread_id BWindow::Run()
 
 BHandler* BWindow::_DetermineTarget(BMessage* message, BHandler* target, bool usedPreferred)
 {
-	if (!message->GetBool(BPrivate::kGatedInputField, false))
+	if (message->what == BPrivate::kInputCheck) {
+		fData->CheckInputTokens();
+		return NULL;
+	}
+	if (message->what != BPrivate::kInputToken)
 		return fData->Route(message, target, usedPreferred);
 	// Input from the display is handled here whole, filters included (one
 	// may skip it), so that the next event is let in only afterwards.
-	message->RemoveName(BPrivate::kGatedInputField);
-	target = fData->Route(message, target, usedPreferred);
+	if (!fData->TakeInput(message))
+		return NULL;
+	target = fData->Route(message, this, false);
 	if (target != NULL)
 		target = _TopLevelFilter(message, target);
 	if (target != NULL)
@@ -1232,6 +1290,16 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 				data->HandleActivation(message->GetBool("active", true));
 		} else
 			BLooper::DispatchMessage(message, handler);
+		break;
+
+	case BPrivate::kSystemActivationMessage:
+		// Only the process's record changes: the window system already
+		// knows, so nothing goes back to the display.
+		if (handler == this && !data->fQuitting) {
+			bool active = message->GetBool("active", true);
+			if (!active || !IsHidden())
+				WindowData::SetActiveWindow(this, active);
+		}
 		break;
 
 	case BPrivate::kSystemFrameMessage:

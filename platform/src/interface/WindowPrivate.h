@@ -27,11 +27,15 @@ namespace BPrivate {
 const uint32 kUpdateMessage = '_UPD';
 // Marks the B_MOUSE_MOVED that tells a window the pointer went elsewhere.
 const char* const kPointerLeftField = "be:pointer_left";
+// Lets the oldest input event waiting in WindowData::fInput in.
+const uint32 kInputToken = '_INP';
+// Asks the window whether its token went missing.
+const uint32 kInputCheck = '_INC';
 // The window system moved or resized the window ("frame" in screen
 // coordinates).
 const uint32 kSystemFrameMessage = '_SFR';
-// Marks input from the display while it passes the window's input gate.
-const char* const kGatedInputField = "be:gated_input";
+// The window system gave the window the focus or took it ("active").
+const uint32 kSystemActivationMessage = '_SAC';
 
 // Says once on stderr that windows go to no screen, unless that was asked
 // for (LUMO_DISPLAY=headless) or tests drive them. In Application.cpp.
@@ -91,8 +95,12 @@ public:
 	// message instead.
 	void Post(BMessage* message);
 	void FlushDeferred();
-	// Lets the next input event in once the current one has been handled.
+	// Turns an input token into the oldest event waiting; false when none
+	// waits. ReleaseInput() lets the next one in once it has been handled.
+	bool TakeInput(BMessage* token);
 	void ReleaseInput();
+	// In the window's thread: posts a token again when the queue lost it.
+	void CheckInputTokens();
 
 	// Every window of the process, in creation order; and the active one.
 	static std::vector<BWindow*> Windows();
@@ -167,12 +175,17 @@ public:
 	BMessenger fSelf;
 	std::mutex fDeferredLock;
 	std::vector<BMessage*> fDeferred;
-	// Input waits here while one event is queued or being handled, so that
-	// whatever an event makes the window send itself (a shortcut's
-	// B_SELECT_ALL, a menu item's command) is handled before the next event.
+	// Input from the display waits here; the queue holds only a token that
+	// lets the oldest event in. The next token is posted once that event
+	// has been handled, so whatever it made the window send itself (a
+	// shortcut's B_SELECT_ALL, a menu item's command) comes before the next
+	// event.
 	std::mutex fInputLock;
 	std::deque<BMessage*> fInput;
-	bool fInputInFlight = false;
+	// Tokens posted and not yet taken.
+	int32 fInputTokens = 0;
+	// While the window handles an event.
+	bool fInputDispatching = false;
 	std::vector<Shortcut> fShortcuts;
 
 	bigtime_t fPulseRate;

@@ -65,6 +65,9 @@ template <typename Op> inline void ApplyRow(uint32* row, int32 left, int32 right
 
 // std::fill on 32-bit words is not vectorised at -O2; copying an already
 // filled stretch is, and doubles it each time.
+// Rows up to this many pixels are filled by plain stores.
+const int32 kNarrowFill = 32;
+
 inline void FillPixels(uint32* pixels, int32 count, uint32 value)
 {
 	const int32 seed = std::min<int32>(count, 16);
@@ -325,11 +328,22 @@ void Painter::_FillPixelRect(int64 left, int64 top, int64 right, int64 bottom, c
 		const int32 y0 = int32(std::max<int64>(top, r->top));
 		const int32 y1 = int32(std::min<int64>(bottom, r->bottom));
 		if (isSolid) {
+			const int32 width = x1 - x0 + 1;
+			if (width <= kNarrowFill) {
+				// Narrow, as edges and small views are: plain stores beat
+				// a call per row.
+				for (int32 y = y0; y <= y1; y++) {
+					uint32* row = fTarget->Row(y) + x0;
+					for (int32 x = 0; x < width; x++)
+						row[x] = solid;
+				}
+				continue;
+			}
 			// Fill one row, then copy it: this runs at memory speed.
 			uint32* first = fTarget->Row(y0) + x0;
-			FillPixels(first, x1 - x0 + 1, solid);
+			FillPixels(first, width, solid);
 			for (int32 y = y0 + 1; y <= y1; y++)
-				memcpy(fTarget->Row(y) + x0, first, size_t(x1 - x0 + 1) * 4);
+				memcpy(fTarget->Row(y) + x0, first, size_t(width) * 4);
 			continue;
 		}
 		for (int32 y = y0; y <= y1; y++)

@@ -70,6 +70,15 @@ void SyncFolder(const std::string& folder)
 const char kTemporarySuffix[] = ".XXXXXX";
 const int kTemporaryAttempts = 8;
 
+// The hidden name a temporary file starts with: "." and the target's leaf,
+// cut so that the whole name stays within the platform's name limit (a
+// target of the longest allowed name can still be saved).
+std::string TemporaryStem(const std::string& leaf)
+{
+	const size_t room = B_FILE_NAME_LENGTH - 1 - 1 - (sizeof(kTemporarySuffix) - 1);
+	return "." + leaf.substr(0, room);
+}
+
 // Temporary files of saves whose process died (a crash, a kill) would pile
 // up beside the target. A save holds a lock on its temporary file from
 // creation to rename, so one that can be locked belongs to nobody.
@@ -78,7 +87,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& leaf)
 	DIR* dir = opendir(folder.c_str());
 	if (dir == NULL)
 		return;
-	const std::string prefix = "." + leaf + ".";
+	const std::string prefix = TemporaryStem(leaf) + ".";
 	const size_t length = prefix.size() + sizeof(kTemporarySuffix) - 2;
 	while (struct dirent* entry = readdir(dir)) {
 		const char* name = entry->d_name;
@@ -117,7 +126,7 @@ BSafeFile::BSafeFile(const char* path)
 
 	// A hidden name in the same folder, so the rename never crosses file
 	// systems; mkostemp creates it exclusively and never follows a link.
-	std::string pattern = FolderOf(target) + "/." + LeafOf(target) + kTemporarySuffix;
+	std::string pattern = FolderOf(target) + "/" + TemporaryStem(LeafOf(target)) + kTemporarySuffix;
 	fStatus = CheckPathLimits(pattern);
 	if (fStatus != B_OK)
 		return;

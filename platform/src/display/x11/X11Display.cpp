@@ -1034,6 +1034,39 @@ void X11Display::_HandleSelectionNotify(xcb_selection_notify_event_t* notify)
 
 void X11Display::_Queue(surface_id surface, const InputEvent& event, uint64 ticket)
 {
+	// The reader posts at once when nothing of the surface's waits: one
+	// thread less between the server and the window. A full queue keeps the
+	// event in the outbox, first in line.
+	bool direct = false;
+	if (ticket == 0) {
+		std::lock_guard<std::mutex> lock(fOutboxLock);
+		auto outbox = fOutboxes.find(surface);
+		direct = !fStopping && (outbox == fOutboxes.end() || outbox->second.empty());
+	}
+	if (direct) {
+		status_t status = B_OK;
+		{
+			std::lock_guard<std::mutex> delivery(fDeliveryLock);
+			InputSink* sink = NULL;
+			{
+				std::lock_guard<std::mutex> table(fLock);
+				auto found = fSurfaces.find(surface);
+				if (found != fSurfaces.end())
+					sink = found->second->sink;
+			}
+			if (sink != NULL)
+				status = sink->DeliverInput(event, 0);
+		}
+		if (status != B_WOULD_BLOCK && status != B_TIMED_OUT)
+			return;
+		{
+			std::lock_guard<std::mutex> lock(fOutboxLock);
+			fOutboxes[surface].push_front(Outgoing{event, 0});
+			fQueued++;
+		}
+		fOutboxCondition.notify_all();
+		return;
+	}
 	{
 		std::lock_guard<std::mutex> lock(fOutboxLock);
 		std::deque<Outgoing>& outbox = fOutboxes[surface];
