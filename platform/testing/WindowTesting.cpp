@@ -295,6 +295,21 @@ void Click(BWindow* window, BPoint where, int32 clicks, uint32 buttons, uint32 m
 	MouseUpOn(surface, where, clicks, buttons, modifiers);
 }
 
+void DragAndDrop(BWindow* window, BPoint from, BPoint to, BWindow* dropWindow)
+{
+	if (dropWindow == NULL)
+		dropWindow = window;
+	MouseDownOn(SurfaceOf(window), from, 1, B_PRIMARY_MOUSE_BUTTON, 0);
+	WaitForIdle();
+	// Halfway first, so the views between see the drag pass.
+	if (dropWindow == window)
+		MoveMouseOn(SurfaceOf(window), BPoint((from.x + to.x) / 2, (from.y + to.y) / 2));
+	MoveMouseOn(SurfaceOf(dropWindow), to);
+	WaitForIdle();
+	MouseUpOn(SurfaceOf(dropWindow), to, 1, B_PRIMARY_MOUSE_BUTTON, 0);
+	WaitForIdle();
+}
+
 void TypeKey(BWindow* window, uint32 key, uint32 modifiers)
 {
 	TypeCharacter(SurfaceOf(window), key, modifiers, false);

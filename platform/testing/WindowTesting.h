@@ -40,6 +40,12 @@ void MouseUp(BWindow* window, BPoint where, int32 clicks = 1,
 void Click(BWindow* window, BPoint where, int32 clicks = 1, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
            uint32 modifiers = 0);
 
+// Drags with the primary button as a person does: presses at `from` in
+// `window`, waits until the press is handled (a view starts a drag in
+// MouseDown()), moves to `to` in `dropWindow` (NULL: the same window) and
+// releases there. Waits until the loopers are idle before returning.
+void DragAndDrop(BWindow* window, BPoint from, BPoint to, BWindow* dropWindow = NULL);
+
 // Presses and releases a key. `key` is the character it types (a Unicode
 // code point) or one of the Be key codes (B_ENTER, B_TAB, B_LEFT_ARROW, ...);
 // the modifiers are reported as given.

@@ -41,6 +41,7 @@ void MakePrivateHome()
 	    {"XDG_DATA_HOME", "/home/.local/share"},
 	    {"XDG_CACHE_HOME", "/home/.cache"},
 	    {"XDG_STATE_HOME", "/home/.local/state"},
+	    {"XDG_RUNTIME_DIR", "/run"},
 	    {"TMPDIR", "/tmp"},
 	};
 	for (const auto& [variable, suffix] : dirs) {

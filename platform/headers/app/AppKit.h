@@ -10,3 +10,4 @@
 #include <MessageFilter.h>
 #include <MessageQueue.h>
 #include <Messenger.h>
+#include <Roster.h>

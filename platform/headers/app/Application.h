@@ -5,6 +5,7 @@
 #include <SupportDefs.h>
 
 class BWindow;
+struct app_info;
 
 namespace BPrivate {
 struct ApplicationData;
@@ -26,6 +27,9 @@ public:
 	status_t InitCheck() const;
 	// The MIME signature given to the constructor ("application/...").
 	const char* Signature() const;
+	// What the roster knows of this application (see Roster.h): B_NO_INIT
+	// for an application object that failed to initialise.
+	status_t GetAppInfo(app_info* info) const;
 
 	// Runs the message loop in the calling thread until the application
 	// quits: B_ARGV_RECEIVED first when the program got arguments, then

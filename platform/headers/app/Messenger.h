@@ -2,6 +2,7 @@
 
 #include <SupportDefs.h>
 #include <Message.h>
+#include <OS.h>
 
 class BHandler;
 class BLooper;
@@ -9,6 +10,11 @@ class BLooper;
 // Names a handler in a looper by registry tokens, never by pointer, so a
 // messenger outlives its target safely: once the target is gone the
 // messenger is invalid and sending through it returns an error.
+//
+// A messenger made from a signature or team may name the be_app of another
+// process of the same user (see Roster.h). It delivers asynchronously only:
+// a synchronous send to it answers B_NOT_SUPPORTED, Target() is NULL, and
+// replies to what it delivers go nowhere.
 class BMessenger
 {
 public:
@@ -16,6 +22,12 @@ public:
 	// A messenger to handler (in its looper), or to looper's preferred handler when handler is
 	// NULL; result tells why it is invalid.
 	BMessenger(const BHandler* handler, const BLooper* looper = NULL, status_t* result = NULL);
+	// A messenger to the be_app of the running application with this
+	// signature, or of `team` (which must match the signature when both are
+	// given; a NULL signature takes the team's application). This process's
+	// own application comes first. result: B_OK, B_BAD_VALUE when no such
+	// application runs, B_MISMATCHED_VALUES when the team runs another one.
+	BMessenger(const char* signature, team_id team = -1, status_t* result = NULL);
 	// A messenger to the same target.
 	BMessenger(const BMessenger& other);
 	~BMessenger();
@@ -38,8 +50,10 @@ public:
 	bool LockTarget() const;
 	// Locks the target's looper, waiting at most timeout; B_BAD_PORT_ID when it is gone.
 	status_t LockTargetWithTimeout(bigtime_t timeout) const;
-	// Every target is in this process.
-	bool IsTargetLocal() const { return true; }
+	// True unless the target is the application of another process.
+	bool IsTargetLocal() const { return fTeam < 0; }
+	// The target's process.
+	team_id Team() const;
 	// True while the target looper (and handler) exist.
 	bool IsValid() const;
 
@@ -76,6 +90,10 @@ private:
 	friend class BMessage;
 	friend struct BPrivate::MessageDelivery;
 
+	status_t _SetToApp(const char* signature, team_id team);
+
 	int32 fLooperToken;
 	int32 fHandlerToken;
+	// The process of a remote target, else -1.
+	team_id fTeam;
 };

@@ -422,6 +422,21 @@ public:
 	void DrawBitmapAsync(const BBitmap* bitmap, BPoint where);
 	void DrawBitmapAsync(const BBitmap* bitmap);
 
+	// Drag and drop within the application. Starts dragging a copy of
+	// message, usually from MouseDown(): while the button is held the views
+	// under the pointer get it as MouseMoved()'s dragMessage, and on release
+	// the view under the pointer, in any window of the application, receives
+	// it in MessageReceived() with WasDropped() true and DropPoint() where it
+	// fell (screen coordinates; the offset is the pointer's place in the
+	// dragged rectangle or image). Replies to it go to replyTo, or this view.
+	// The dragged image is not shown.
+	void DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo = NULL);
+	// As above, dragging bitmap (deleted when the drag ends) held at offset.
+	void DragMessage(BMessage* message, BBitmap* bitmap, BPoint offset, BHandler* replyTo = NULL);
+	// As above; the drawing mode is that of the image, which is not shown.
+	void DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMode, BPoint offset,
+	                 BHandler* replyTo = NULL);
+
 	// Marks part of the view (all of it by default) for redrawing by the
 	// window's thread. No effect on a view outside a window.
 	void Invalidate();

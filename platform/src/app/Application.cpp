@@ -1,5 +1,6 @@
 #include <Application.h>
 
+#include "AppRegistry.h"
 #include "LooperRegistry.h"
 #include "MessageDelivery.h"
 #include "display/Display.h"
@@ -10,6 +11,7 @@
 #include <Message.h>
 #include <MessageQueue.h>
 #include <OS.h>
+#include <Roster.h>
 
 #include <atomic>
 #include <cctype>
@@ -46,6 +48,24 @@ static void setApplicationMessenger(const BMessenger& messenger)
 {
 	std::lock_guard<std::mutex> guard(sApplicationLock);
 	sApplicationMessenger = messenger;
+}
+
+// be_app as the roster shows it; team -1 without one.
+static AppEntry sOwnEntry;
+
+static void setOwnEntry(const AppEntry& entry)
+{
+	std::lock_guard<std::mutex> guard(sApplicationLock);
+	sOwnEntry = entry;
+}
+
+bool OwnAppEntry(AppEntry* entry)
+{
+	std::lock_guard<std::mutex> guard(sApplicationLock);
+	if (sOwnEntry.team < 0)
+		return false;
+	*entry = sOwnEntry;
+	return true;
 }
 
 struct ApplicationData
@@ -251,6 +271,21 @@ void BApplication::_Init(const char* signature, status_t* error)
 		be_app_messenger = BMessenger(NULL, this);
 		BPrivate::setApplicationMessenger(be_app_messenger);
 		fAppData->isBeApp = true;
+		if (fInitError == B_OK) {
+			BPrivate::AppEntry entry;
+			entry.team = current_team();
+			entry.thread = find_thread(NULL);
+			entry.flags = B_MULTIPLE_LAUNCH;
+			entry.signature = fAppData->signature;
+			char executable[4096];
+			ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+			if (length > 0)
+				entry.path.assign(executable, size_t(length));
+			BPrivate::setOwnEntry(entry);
+			// Without a usable registry the application is still known to
+			// the roster of its own process.
+			BPrivate::AppRegistry::Register(entry.signature.c_str(), entry.thread, entry.flags);
+		}
 	}
 	// Every application shows text: a missing system font is reported now,
 	// at start-up, rather than at the first label drawn.
@@ -269,6 +304,8 @@ BApplication::~BApplication()
 			delete message;
 		_QuitAllWindows(true);
 		_WaitForClosingWindows();
+		BPrivate::AppRegistry::Unregister();
+		BPrivate::setOwnEntry(BPrivate::AppEntry());
 		be_app = NULL;
 		be_app_messenger = BMessenger();
 		BPrivate::setApplicationMessenger(BMessenger());
@@ -284,6 +321,15 @@ status_t BApplication::InitCheck() const
 const char* BApplication::Signature() const
 {
 	return fAppData->signature.c_str();
+}
+
+status_t BApplication::GetAppInfo(app_info* info) const
+{
+	if (info == NULL)
+		return B_BAD_VALUE;
+	if (!fAppData->isBeApp || fInitError != B_OK)
+		return B_NO_INIT;
+	return be_roster->GetRunningAppInfo(current_team(), info);
 }
 
 thread_id BApplication::Run()

@@ -130,6 +130,32 @@ status_t MessageDelivery::Send(const BMessenger& target, const BMessage* message
 	return _Queue(target, copy, timeout);
 }
 
+status_t MessageDelivery::SendDropped(const BMessenger& target, const BMessage* message,
+                                      const BMessenger& replyTo, BPoint where, BPoint offset)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	if (target.fLooperToken == 0)
+		return B_BAD_PORT_ID;
+	BMessage* copy = new BMessage(*message);
+	copy->fDelivery = new MessageDelivery;
+	copy->fDelivery->replyTo = replyTo;
+	copy->fDelivery->dropped = true;
+	copy->fDelivery->dropPoint = where;
+	copy->fDelivery->dropOffset = offset;
+	return _Queue(target, copy, B_INFINITE_TIMEOUT);
+}
+
+status_t MessageDelivery::SendFromOtherProcess(const BMessenger& target, const BMessage* message)
+{
+	if (target.fLooperToken == 0)
+		return B_BAD_PORT_ID;
+	BMessage* copy = new BMessage(*message);
+	copy->fDelivery = new MessageDelivery;
+	copy->fDelivery->remote = true;
+	return _Queue(target, copy, B_INFINITE_TIMEOUT);
+}
+
 void MessageDelivery::_TakeReply(BMessage* from, BMessage* into)
 {
 	*into = *from;
@@ -261,10 +287,9 @@ bool BMessage::IsSourceWaiting() const
 	return fDelivery != NULL && fDelivery->waiter != NULL && !fDelivery->replied;
 }
 
-// Every sender lives in this process.
 bool BMessage::IsSourceRemote() const
 {
-	return false;
+	return fDelivery != NULL && fDelivery->remote;
 }
 
 bool BMessage::IsReply() const

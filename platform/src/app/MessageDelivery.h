@@ -83,6 +83,8 @@ struct MessageDelivery
 	bool isReply = false;
 	bool replied = false;
 	bool dropped = false;
+	// Came from another process (IsSourceRemote()).
+	bool remote = false;
 
 	~MessageDelivery();
 
@@ -92,6 +94,11 @@ struct MessageDelivery
 	// Queues a copy of `message` for `target`.
 	static status_t Send(const BMessenger& target, const BMessage* message,
 	                     const BMessenger& replyTo, bigtime_t timeout);
+	// Queues a copy of a dragged message for the view it was dropped on.
+	static status_t SendDropped(const BMessenger& target, const BMessage* message,
+	                            const BMessenger& replyTo, BPoint where, BPoint offset);
+	// Queues a copy of a message another process delivered, marked as remote.
+	static status_t SendFromOtherProcess(const BMessenger& target, const BMessage* message);
 	// Queues a copy and waits for the reply, which lands in `reply`.
 	static status_t SendAndWait(const BMessenger& target, const BMessage* message, BMessage* reply,
 	                            bigtime_t deliveryTimeout, bigtime_t replyTimeout);

@@ -10,6 +10,7 @@
 #include <Window.h>
 
 #include "interface/BitmapPrivate.h"
+#include "interface/DragSession.h"
 #include "interface/ViewPrivate.h"
 #include "interface/WindowPrivate.h"
 #include "render/Painter.h"
@@ -1484,4 +1485,34 @@ void BView::Invalidate(const BRegion* region)
 	BRegion clip(visible);
 	dirty.IntersectWith(&clip);
 	fWindow->fData->Invalidate(dirty);
+}
+
+void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
+{
+	if (message == NULL || Window() == NULL)
+		return;
+	// The pointer's place in the rectangle: where the event that started
+	// the drag happened, when there is one.
+	BPoint where = dragRect.LeftTop();
+	BMessage* current = Window()->CurrentMessage();
+	if (current != NULL)
+		current->FindPoint("be:view_where", &where);
+	DragMessage(message, static_cast<BBitmap*>(NULL), B_OP_COPY, where - dragRect.LeftTop(),
+	            replyTo);
+}
+
+void BView::DragMessage(BMessage* message, BBitmap* bitmap, BPoint offset, BHandler* replyTo)
+{
+	DragMessage(message, bitmap, B_OP_COPY, offset, replyTo);
+}
+
+void BView::DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode, BPoint offset,
+                        BHandler* replyTo)
+{
+	if (message == NULL || Window() == NULL) {
+		delete bitmap;
+		return;
+	}
+	BPrivate::DragSession::Start(*message, offset, BMessenger(replyTo != NULL ? replyTo : this),
+	                             bitmap);
 }

@@ -11,6 +11,7 @@
 
 #include "app/LooperRegistry.h"
 #include "display/Display.h"
+#include "interface/DragSession.h"
 #include "interface/ViewPrivate.h"
 #include "interface/WindowPrivate.h"
 
@@ -662,6 +663,8 @@ BHandler* WindowData::Route(BMessage* message, BHandler* target, bool usedPrefer
 	}
 
 	case B_MOUSE_UP: {
+		// A drag in progress falls on the view under the pointer.
+		BPrivate::DragSession::Drop(ViewAt(where), where + fWindow->Frame().LeftTop());
 		BView* view = IsUsable(fMouseDownView) ? fMouseDownView : ViewAt(where);
 		fMouseDownView = NULL;
 		ClearMouseEventMasks();
@@ -1247,7 +1250,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		else if (message->what == B_MOUSE_UP)
 			view->MouseUp(where);
 		else
-			view->MouseMoved(where, uint32(message->GetInt32("be:transit", B_INSIDE_VIEW)), NULL);
+			view->MouseMoved(where, uint32(message->GetInt32("be:transit", B_INSIDE_VIEW)),
+			                 BPrivate::DragSession::Current().get());
 		break;
 	}
 
