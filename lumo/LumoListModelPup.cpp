@@ -125,12 +125,7 @@ void LumoListModelPup::rebuildFromModel()
 	int32 count;
 	for (int32 i = 0; fCache.GetInfo(B_MESSAGE_TYPE, i, &name, &type, &count) == B_OK; i++)
 		menu->AddItem(new BMenuItem(name, new BMessage(kEntryChosen)));
-	menu->AddItem(new BSeparatorItem());
-	menu->AddItem(new BMenuItem(LumoIntrnLoc::LocalisedOfNative("New…"), new BMessage(kNewEntry)));
-	menu->AddItem(new BMenuItem(LumoIntrnLoc::LocalisedOfNative("Delete Current"),
-	                            new BMessage(kDeleteCurrent)));
-	menu->AddItem(new BMenuItem(LumoIntrnLoc::LocalisedOfNative("Rename Current…"),
-	                            new BMessage(kRenameCurrent)));
+	LumoPupFile::AddCommandItems(menu, kNewEntry, kDeleteCurrent, kRenameCurrent);
 	menu->SetTargetForItems(this);
 }
 

@@ -4,11 +4,14 @@
 #include <Errors.h>
 #include <File.h>
 #include <Font.h>
+#include <MenuItem.h>
 #include <PopUpMenu.h>
 #include <SafeFile.h>
 #include <StorageDefs.h>
 
 #include <sys/stat.h>
+
+#include "LumoIntrnLoc.h"
 
 namespace {
 
@@ -36,6 +39,17 @@ BPopUpMenu* LumoPupFile::NewMenu()
 float LumoPupFile::DividerFor(const char* label)
 {
 	return (label != NULL ? be_plain_font->StringWidth(label) : 0) + kDividerGap;
+}
+
+void LumoPupFile::AddCommandItems(BMenu* menu, uint32 newCommand, uint32 deleteCommand,
+                                  uint32 renameCommand)
+{
+	menu->AddItem(new BSeparatorItem());
+	menu->AddItem(new BMenuItem(LumoIntrnLoc::LocalisedOfNative("New…"), new BMessage(newCommand)));
+	menu->AddItem(new BMenuItem(LumoIntrnLoc::LocalisedOfNative("Delete Current"),
+	                            new BMessage(deleteCommand)));
+	menu->AddItem(new BMenuItem(LumoIntrnLoc::LocalisedOfNative("Rename Current…"),
+	                            new BMessage(renameCommand)));
 }
 
 status_t LumoPupFile::Save(const char* path, const BMessage* message)

@@ -8,6 +8,7 @@
 
 #include <string>
 
+class BMenu;
 class BPopUpMenu;
 
 class LumoPupFile
@@ -18,6 +19,11 @@ public:
 	static BPopUpMenu* NewMenu();
 	// The label's width in the plain font and the gap after it.
 	static float DividerFor(const char* label);
+	// Ends a menu of entries the way every pop-up of the library does: a
+	// separator, then "New…", "Delete Current" and "Rename Current…" with the
+	// given commands, translated by the library's own table.
+	static void AddCommandItems(BMenu* menu, uint32 newCommand, uint32 deleteCommand,
+	                            uint32 renameCommand);
 
 	// Writes message, flattened, to path (NULL writes an empty file) through
 	// a temporary file beside it, so a failure at any point leaves the old

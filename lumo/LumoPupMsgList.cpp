@@ -97,13 +97,7 @@ void LumoPupMsgList::syncFromFolder()
 	entry_ref ref;
 	while (directory.GetNextRef(&ref) == B_OK)
 		menu->AddItem(new BMenuItem(ref.name, new BMessage(kSelectFile)));
-	menu->AddItem(new BSeparatorItem());
-	menu->AddItem(
-	    new BMenuItem(LumoIntrnLoc::LocalisedOfNative("New…"), new BMessage(kAskNewFile)));
-	menu->AddItem(new BMenuItem(LumoIntrnLoc::LocalisedOfNative("Delete Current"),
-	                            new BMessage(kDeleteCurrent)));
-	menu->AddItem(new BMenuItem(LumoIntrnLoc::LocalisedOfNative("Rename Current…"),
-	                            new BMessage(kAskRename)));
+	LumoPupFile::AddCommandItems(menu, kAskNewFile, kDeleteCurrent, kAskRename);
 	menu->SetTargetForItems(this);
 }
 
