@@ -204,6 +204,48 @@ TEST_F(DragAndDropTest, DropsInAnotherWindowAndWithABitmap)
 	CloseWindow(to);
 }
 
+// A window system that grabs the pointer reports the release to the window
+// where the drag began, at a point outside it: the drop still reaches the
+// window under that point, and nothing when no window is there.
+TEST_F(DragAndDropTest, AReleaseReportedOutsideTheSourceWindowFindsTheWindowThere)
+{
+	Record record;
+	BWindow* from = MakeWindow(BRect(100, 100, 299, 199), "grabbing");
+	from->AddChild(new SourceView(BRect(10, 10, 59, 59), &record, false));
+	BWindow* to = MakeWindow(BRect(400, 300, 599, 399), "under the point");
+	to->AddChild(new TargetView(BRect(20, 20, 119, 79), "other", &record));
+	from->Show();
+	to->Show();
+	ASSERT_TRUE(WaitForIdle());
+
+	// (400, 300) + (50, 40) on the screen is (350, 240) from the source's
+	// left top.
+	MouseDown(from, BPoint(20, 20));
+	ASSERT_TRUE(WaitForIdle());
+	MouseUp(from, BPoint(350, 240));
+	ASSERT_TRUE(WaitForIdle());
+	{
+		std::lock_guard<std::mutex> guard(record.lock);
+		EXPECT_EQ(record.dropped, std::vector<bool>{true});
+		EXPECT_EQ(record.dropPoints, std::vector<BPoint>{BPoint(30, 20)});
+		EXPECT_EQ(record.replies.size(), 1u);
+	}
+
+	// Released where no window is: no drop, and the drag is over.
+	MouseDown(from, BPoint(20, 20));
+	ASSERT_TRUE(WaitForIdle());
+	MouseUp(from, BPoint(700, 20));
+	ASSERT_TRUE(WaitForIdle());
+	Click(to, BPoint(50, 40));
+	ASSERT_TRUE(WaitForIdle());
+	{
+		std::lock_guard<std::mutex> guard(record.lock);
+		EXPECT_EQ(record.dropped.size(), 1u);
+	}
+	CloseWindow(from);
+	CloseWindow(to);
+}
+
 TEST_F(DragAndDropTest, AReleaseOverNoViewDropsNothing)
 {
 	Record record;

@@ -29,5 +29,15 @@ std::shared_ptr<const BMessage> Current();
 // NULL) as dropped at `screenWhere`. True when a drag ended.
 bool Drop(BView* view, BPoint screenWhere);
 
+// A release outside the window it happened in (a window system sends it
+// there while the pointer is grabbed): asks the application's other windows
+// (each with a kForwardedDrop message) which of them is under the point.
+void Forward(const BMessenger& source, BPoint screenWhere);
+// What a window answers to kForwardedDrop: whether the point is on it, and
+// the view under it there. The first window on the point gets the drop;
+// when none is, the drag ends without one.
+void Claim(const BMessage* forwarded, bool onWindow, BView* view);
+const uint32 kForwardedDrop = '_DFW';
+
 } // namespace DragSession
 } // namespace BPrivate

@@ -663,8 +663,14 @@ BHandler* WindowData::Route(BMessage* message, BHandler* target, bool usedPrefer
 	}
 
 	case B_MOUSE_UP: {
-		// A drag in progress falls on the view under the pointer.
-		BPrivate::DragSession::Drop(ViewAt(where), where + fWindow->Frame().LeftTop());
+		// A drag in progress falls on the view under the pointer, which may
+		// be in another window.
+		BView* under = ViewAt(where);
+		const BPoint screen = where + fWindow->Frame().LeftTop();
+		if (under == NULL && !fWindow->Bounds().Contains(where))
+			BPrivate::DragSession::Forward(BMessenger(fWindow), screen);
+		else
+			BPrivate::DragSession::Drop(under, screen);
 		BView* view = IsUsable(fMouseDownView) ? fMouseDownView : ViewAt(where);
 		fMouseDownView = NULL;
 		ClearMouseEventMasks();
@@ -1236,6 +1242,15 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		view = NULL;
 
 	switch (message->what) {
+	case BPrivate::DragSession::kForwardedDrop: {
+		const BRect frame = Frame();
+		BPoint screen;
+		message->FindPoint("be:screen_where", &screen);
+		const bool onWindow = !data->fQuitting && !IsHidden() && frame.Contains(screen);
+		BPrivate::DragSession::Claim(message, onWindow,
+		                             onWindow ? data->ViewAt(screen - frame.LeftTop()) : NULL);
+		break;
+	}
 	case B_MOUSE_DOWN:
 	case B_MOUSE_UP:
 	case B_MOUSE_MOVED: {
