@@ -20,6 +20,8 @@
 #include <OptionControl.h>
 #include <OptionPopUp.h>
 #include <OutlineListView.h>
+#include <Picture.h>
+#include <PictureButton.h>
 #include <Polygon.h>
 #include <Point.h>
 #include <PopUpMenu.h>

@@ -8,6 +8,7 @@
 
 class BBitmap;
 class BMessage;
+class BPicture;
 class BPolygon;
 class BRegion;
 class BScrollView;
@@ -335,6 +336,13 @@ public:
 	void PushState();
 	// Restores the drawing state saved by the last PushState().
 	void PopState();
+	// Scales what the view draws around its origin: coordinates, sizes, the
+	// pen size, the font size of strings and bitmaps. The scale is part of
+	// the drawing state; a pushed state starts at 1 and multiplies the
+	// saved state's scale. Sizes that are not above 0 are ignored.
+	void SetScale(float scale);
+	// The scale of the current state, as SetScale() set it.
+	float Scale() const;
 
 	// Text measures use the view's font and work outside a window too.
 	float StringWidth(const char* string) const;
@@ -437,6 +445,21 @@ public:
 	void DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMode, BPoint offset,
 	                 BHandler* replyTo = NULL);
 
+	// Pictures. Between BeginPicture() and EndPicture() drawing calls are
+	// recorded into the picture (which BeginPicture() empties) and nothing is
+	// drawn; AppendToPicture() records after what the picture holds.
+	// Recordings nest: EndPicture() ends the last one begun and returns its
+	// picture (NULL when none was). DrawPicture() replays a picture with its
+	// origin at where (the pen when not given), at the view's scale; the
+	// view's drawing state is left as it was.
+	void BeginPicture(BPicture* picture);
+	void AppendToPicture(BPicture* picture);
+	BPicture* EndPicture();
+	void DrawPicture(const BPicture* picture);
+	void DrawPicture(const BPicture* picture, BPoint where);
+	void DrawPictureAsync(const BPicture* picture);
+	void DrawPictureAsync(const BPicture* picture, BPoint where);
+
 	// Marks part of the view (all of it by default) for redrawing by the
 	// window's thread. No effect on a view outside a window.
 	void Invalidate();
@@ -489,6 +512,11 @@ private:
 	// The window's painter set up for this view, or NULL when the view
 	// cannot draw now.
 	BPrivate::Painter* _BeginDrawing();
+	// The scale drawing calls apply: the current state's times the pushed ones'.
+	float _DrawingScale() const;
+	// While a picture is recorded, add the call to it and return true.
+	bool _RecordShape(uint8 type, const BPoint* points, int32 count, const pattern& p);
+	bool _RecordRect(uint8 type, BRect rect, const pattern& p);
 
 	BWindow* fWindow;
 	BView* fParent;

@@ -4,6 +4,7 @@
 
 #include <Archivable.h>
 #include <Message.h>
+#include <Picture.h>
 #include <Polygon.h>
 #include <Region.h>
 #include <TypeConstants.h>
@@ -11,6 +12,7 @@
 
 #include "interface/BitmapPrivate.h"
 #include "interface/DragSession.h"
+#include "interface/PicturePrivate.h"
 #include "interface/ViewPrivate.h"
 #include "interface/WindowPrivate.h"
 #include "render/Painter.h"
@@ -36,6 +38,8 @@ ViewState::ViewState() : collectingLines(false)
 	current.sourceAlpha = B_PIXEL_ALPHA;
 	current.alphaFunction = B_ALPHA_OVERLAY;
 	current.penLocation = BPoint(0, 0);
+	current.scale = 1.0f;
+	current.parentScale = 1.0f;
 	current.font = *be_plain_font;
 }
 
@@ -1158,6 +1162,20 @@ BPoint BView::PenLocation() const
 void BView::PushState()
 {
 	fState->stack.push_back(fState->current);
+	// The new state's scale starts at 1 and multiplies the saved one.
+	fState->current.parentScale *= fState->current.scale;
+	fState->current.scale = 1.0f;
+}
+
+void BView::SetScale(float scale)
+{
+	if (scale > 0 && std::isfinite(scale))
+		fState->current.scale = scale;
+}
+
+float BView::Scale() const
+{
+	return fState->current.scale;
 }
 
 void BView::PopState()
@@ -1201,6 +1219,62 @@ Painter* BView::_BeginDrawing()
 	return painter;
 }
 
+namespace {
+
+// A rectangle covers its edge pixels, so its far edges scale as the pixel
+// after them: BRect(0, 0, 9, 9) at scale 2 covers 20 x 20 pixels.
+BRect ScaledRect(BRect rect, float scale)
+{
+	return BRect(rect.left * scale, rect.top * scale, (rect.right + 1) * scale - 1,
+	             (rect.bottom + 1) * scale - 1);
+}
+
+BPoint ScaledPoint(BPoint point, float scale)
+{
+	return BPoint(point.x * scale, point.y * scale);
+}
+
+// Appends an operation made with the view's current state to the picture
+// being recorded, or returns NULL when none is.
+BPrivate::PictureOp* Record(ViewState* state, uint8 type, const pattern& p)
+{
+	if (state->pictures.empty())
+		return NULL;
+	BPrivate::PictureData* data = BPrivate::PictureDataOf(state->pictures.back());
+	data->ops.emplace_back();
+	BPrivate::PictureOp& op = data->ops.back();
+	op.type = type;
+	op.highColor = state->current.highColor;
+	op.lowColor = state->current.lowColor;
+	op.penSize = state->current.penSize;
+	op.drawingMode = state->current.drawingMode;
+	op.fill = p;
+	op.font = state->current.font;
+	return &op;
+}
+
+} // namespace
+
+float BView::_DrawingScale() const
+{
+	return fState->current.scale * fState->current.parentScale;
+}
+
+bool BView::_RecordShape(uint8 type, const BPoint* points, int32 count, const pattern& p)
+{
+	BPrivate::PictureOp* op = Record(fState, type, p);
+	if (op == NULL)
+		return false;
+	op->points.assign(points, points + count);
+	return true;
+}
+
+bool BView::_RecordRect(uint8 type, BRect rect, const pattern& p)
+{
+	const BPoint corners[] = {rect.LeftTop(), rect.RightBottom()};
+	return _RecordShape(type, corners, 2, p);
+}
+
 void BView::StrokeLine(BPoint toPoint, pattern p)
 {
 	StrokeLine(fState->current.penLocation, toPoint, p);
@@ -1208,53 +1282,115 @@ void BView::StrokeLine(BPoint toPoint, pattern p)
 
 void BView::StrokeLine(BPoint start, BPoint end, pattern p)
 {
-	if (Painter* painter = _BeginDrawing())
-		painter->StrokeLine(start, end, p);
+	const BPoint points[] = {start, end};
+	if (!_RecordShape(BPrivate::PictureOp::kStrokeLine, points, 2, p)) {
+		if (Painter* painter = _BeginDrawing()) {
+			float scale = _DrawingScale();
+			if (scale != 1.0f) {
+				painter->SetPenSize(fState->current.penSize * scale);
+				start = ScaledPoint(start, scale);
+				end = ScaledPoint(end, scale);
+			}
+			painter->StrokeLine(start, end, p);
+		}
+	}
 	fState->current.penLocation = end;
 }
 
 void BView::StrokeRect(BRect rect, pattern p)
 {
-	if (Painter* painter = _BeginDrawing())
+	if (_RecordRect(BPrivate::PictureOp::kStrokeRect, rect, p))
+		return;
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		if (scale != 1.0f) {
+			painter->SetPenSize(fState->current.penSize * scale);
+			rect = ScaledRect(rect, scale);
+		}
 		painter->StrokeRect(rect, p);
+	}
 }
 
 void BView::FillRect(BRect rect, pattern p)
 {
-	if (Painter* painter = _BeginDrawing())
-		painter->FillRect(rect, p);
+	if (_RecordRect(BPrivate::PictureOp::kFillRect, rect, p))
+		return;
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		painter->FillRect(scale != 1.0f ? ScaledRect(rect, scale) : rect, p);
+	}
 }
 
 void BView::FillRegion(BRegion* region, pattern p)
 {
 	if (region == NULL)
 		return;
-	if (Painter* painter = _BeginDrawing())
-		painter->FillRegion(*region, p);
+	if (!fState->pictures.empty()) {
+		for (int32 i = 0; i < region->CountRects(); i++)
+			_RecordRect(BPrivate::PictureOp::kFillRect, region->RectAt(i), p);
+		return;
+	}
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		if (scale == 1.0f) {
+			painter->FillRegion(*region, p);
+			return;
+		}
+		for (int32 i = 0; i < region->CountRects(); i++)
+			painter->FillRect(ScaledRect(region->RectAt(i), scale), p);
+	}
 }
 
 void BView::InvertRect(BRect rect)
 {
-	if (Painter* painter = _BeginDrawing())
-		painter->InvertRect(rect);
+	if (_RecordRect(BPrivate::PictureOp::kInvertRect, rect, B_SOLID_HIGH))
+		return;
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		painter->InvertRect(scale != 1.0f ? ScaledRect(rect, scale) : rect);
+	}
 }
 
 void BView::StrokeTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 {
-	if (Painter* painter = _BeginDrawing())
+	const BPoint points[] = {p1, p2, p3};
+	if (_RecordShape(BPrivate::PictureOp::kStrokeTriangle, points, 3, p))
+		return;
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		if (scale != 1.0f) {
+			painter->SetPenSize(fState->current.penSize * scale);
+			p1 = ScaledPoint(p1, scale), p2 = ScaledPoint(p2, scale), p3 = ScaledPoint(p3, scale);
+		}
 		painter->StrokeTriangle(p1, p2, p3, p);
+	}
 }
 
 void BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, pattern p)
 {
-	if (Painter* painter = _BeginDrawing())
+	const BPoint points[] = {p1, p2, p3};
+	if (_RecordShape(BPrivate::PictureOp::kFillTriangle, points, 3, p))
+		return;
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		if (scale != 1.0f)
+			p1 = ScaledPoint(p1, scale), p2 = ScaledPoint(p2, scale), p3 = ScaledPoint(p3, scale);
 		painter->FillTriangle(p1, p2, p3, p);
+	}
 }
 
 void BView::StrokeEllipse(BRect rect, pattern p)
 {
-	if (Painter* painter = _BeginDrawing())
+	if (_RecordRect(BPrivate::PictureOp::kStrokeEllipse, rect, p))
+		return;
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		if (scale != 1.0f) {
+			painter->SetPenSize(fState->current.penSize * scale);
+			rect = ScaledRect(rect, scale);
+		}
 		painter->StrokeEllipse(rect, p);
+	}
 }
 
 void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern p)
@@ -1265,8 +1401,12 @@ void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern p
 
 void BView::FillEllipse(BRect rect, pattern p)
 {
-	if (Painter* painter = _BeginDrawing())
-		painter->FillEllipse(rect, p);
+	if (_RecordRect(BPrivate::PictureOp::kFillEllipse, rect, p))
+		return;
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		painter->FillEllipse(scale != 1.0f ? ScaledRect(rect, scale) : rect, p);
+	}
 }
 
 void BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern p)
@@ -1277,14 +1417,33 @@ void BView::FillEllipse(BPoint center, float xRadius, float yRadius, pattern p)
 
 void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
 {
-	if (Painter* painter = _BeginDrawing())
+	const BPoint points[] = {rect.LeftTop(), rect.RightBottom(), BPoint(xRadius, yRadius)};
+	if (_RecordShape(BPrivate::PictureOp::kStrokeRoundRect, points, 3, p))
+		return;
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		if (scale != 1.0f) {
+			painter->SetPenSize(fState->current.penSize * scale);
+			rect = ScaledRect(rect, scale);
+			xRadius *= scale, yRadius *= scale;
+		}
 		painter->StrokeRoundRect(rect, xRadius, yRadius, p);
+	}
 }
 
 void BView::FillRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
 {
-	if (Painter* painter = _BeginDrawing())
+	const BPoint points[] = {rect.LeftTop(), rect.RightBottom(), BPoint(xRadius, yRadius)};
+	if (_RecordShape(BPrivate::PictureOp::kFillRoundRect, points, 3, p))
+		return;
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		if (scale != 1.0f) {
+			rect = ScaledRect(rect, scale);
+			xRadius *= scale, yRadius *= scale;
+		}
 		painter->FillRoundRect(rect, xRadius, yRadius, p);
+	}
 }
 
 void BView::BeginLineArray(int32 count)
@@ -1307,10 +1466,24 @@ void BView::EndLineArray()
 	if (!fState->collectingLines)
 		return;
 	fState->collectingLines = false;
-	if (Painter* painter = _BeginDrawing()) {
+	if (!fState->pictures.empty()) {
+		rgb_color high = fState->current.highColor;
+		for (const ViewState::Line& line : fState->lines) {
+			fState->current.highColor = line.color;
+			const BPoint points[] = {line.start, line.end};
+			_RecordShape(BPrivate::PictureOp::kStrokeLine, points, 2, B_SOLID_HIGH);
+		}
+		fState->current.highColor = high;
+	} else if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		if (scale != 1.0f)
+			painter->SetPenSize(fState->current.penSize * scale);
 		for (const ViewState::Line& line : fState->lines) {
 			painter->SetHighColor(line.color);
-			painter->StrokeLine(line.start, line.end);
+			if (scale != 1.0f)
+				painter->StrokeLine(ScaledPoint(line.start, scale), ScaledPoint(line.end, scale));
+			else
+				painter->StrokeLine(line.start, line.end);
 		}
 	}
 	fState->lines.clear();
@@ -1345,10 +1518,29 @@ void BView::DrawString(const char* string, int32 length, escapement_delta* delta
 		return;
 	BPrivate::ViewDrawingState& state = fState->current;
 	float advance;
-	if (Painter* painter = _BeginDrawing())
-		advance = painter->DrawString(string, length, state.penLocation, state.font, delta);
-	else
+	if (BPrivate::PictureOp* op = Record(fState, BPrivate::PictureOp::kDrawString, B_SOLID_HIGH)) {
+		op->points.push_back(state.penLocation);
+		op->text.assign(string, strnlen(string, size_t(length)));
 		advance = state.font.StringWidth(string, length);
+	} else if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		if (scale != 1.0f) {
+			BFont font(state.font);
+			font.SetSize(font.Size() * scale);
+			escapement_delta scaledDelta;
+			if (delta != NULL) {
+				scaledDelta.nonspace = delta->nonspace * scale;
+				scaledDelta.space = delta->space * scale;
+			}
+			advance = painter->DrawString(string, length, ScaledPoint(state.penLocation, scale),
+			                              font, delta != NULL ? &scaledDelta : NULL) /
+			          scale;
+		} else {
+			advance = painter->DrawString(string, length, state.penLocation, state.font, delta);
+		}
+	} else {
+		advance = state.font.StringWidth(string, length);
+	}
 	state.penLocation.x += advance;
 }
 
@@ -1375,8 +1567,22 @@ void BView::StrokePolygon(const BPoint* points, int32 numPoints, bool closed, pa
 {
 	if (points == NULL || numPoints <= 0)
 		return;
-	if (Painter* painter = _BeginDrawing())
-		painter->StrokePolygon(points, numPoints, closed, p);
+	if (_RecordShape(closed ? BPrivate::PictureOp::kStrokePolygon
+	                        : BPrivate::PictureOp::kStrokeOpenPolygon,
+	                 points, numPoints, p))
+		return;
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		if (scale == 1.0f) {
+			painter->StrokePolygon(points, numPoints, closed, p);
+			return;
+		}
+		std::vector<BPoint> scaled(points, points + numPoints);
+		for (BPoint& point : scaled)
+			point = ScaledPoint(point, scale);
+		painter->SetPenSize(fState->current.penSize * scale);
+		painter->StrokePolygon(scaled.data(), numPoints, closed, p);
+	}
 }
 
 void BView::StrokePolygon(const BPoint* points, int32 numPoints, BRect, bool closed, pattern p)
@@ -1394,8 +1600,19 @@ void BView::FillPolygon(const BPoint* points, int32 numPoints, pattern p)
 {
 	if (points == NULL || numPoints <= 0)
 		return;
-	if (Painter* painter = _BeginDrawing())
-		painter->FillPolygon(points, numPoints, p);
+	if (_RecordShape(BPrivate::PictureOp::kFillPolygon, points, numPoints, p))
+		return;
+	if (Painter* painter = _BeginDrawing()) {
+		float scale = _DrawingScale();
+		if (scale == 1.0f) {
+			painter->FillPolygon(points, numPoints, p);
+			return;
+		}
+		std::vector<BPoint> scaled(points, points + numPoints);
+		for (BPoint& point : scaled)
+			point = ScaledPoint(point, scale);
+		painter->FillPolygon(scaled.data(), numPoints, p);
+	}
 }
 
 void BView::FillPolygon(const BPoint* points, int32 numPoints, BRect, pattern p)
@@ -1409,9 +1626,18 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect)
 {
 	if (bitmap == NULL)
 		return;
+	if (BPrivate::PictureOp* op = Record(fState, BPrivate::PictureOp::kDrawBitmap, B_SOLID_HIGH)) {
+		op->points = {srcRect.LeftTop(), srcRect.RightBottom(), dstRect.LeftTop(),
+		              dstRect.RightBottom()};
+		op->bitmap = std::make_shared<BBitmap>(bitmap);
+		return;
+	}
 	Painter* painter = _BeginDrawing();
 	if (painter == NULL)
 		return;
+	float scale = _DrawingScale();
+	if (scale != 1.0f)
+		dstRect = ScaledRect(dstRect, scale);
 	BPrivate::Framebuffer scratch;
 	if (const BPrivate::Framebuffer* pixels = BPrivate::BitmapPixels(bitmap, &srcRect, &scratch))
 		painter->BlitFrom(*pixels, srcRect, dstRect);
@@ -1452,6 +1678,119 @@ void BView::DrawBitmapAsync(const BBitmap* bitmap, BPoint where)
 void BView::DrawBitmapAsync(const BBitmap* bitmap)
 {
 	DrawBitmap(bitmap);
+}
+
+// #pragma mark - Pictures
+
+void BView::BeginPicture(BPicture* picture)
+{
+	if (picture == NULL)
+		return;
+	BPrivate::PictureDataOf(picture)->ops.clear();
+	fState->pictures.push_back(picture);
+}
+
+void BView::AppendToPicture(BPicture* picture)
+{
+	if (picture != NULL)
+		fState->pictures.push_back(picture);
+}
+
+BPicture* BView::EndPicture()
+{
+	if (fState->pictures.empty())
+		return NULL;
+	BPicture* picture = fState->pictures.back();
+	fState->pictures.pop_back();
+	return picture;
+}
+
+void BView::DrawPicture(const BPicture* picture)
+{
+	DrawPicture(picture, PenLocation());
+}
+
+void BView::DrawPicture(const BPicture* picture, BPoint where)
+{
+	const BPrivate::PictureData* data = BPrivate::PictureDataOf(picture);
+	if (data == NULL)
+		return;
+	// A copy, so that a picture drawn into itself while recording ends.
+	const std::vector<BPrivate::PictureOp> ops = data->ops;
+	PushState();
+	// The picture is drawn at the view's scale: the pushed state's is 1.
+	for (const BPrivate::PictureOp& op : ops) {
+		if (int32(op.points.size()) < BPrivate::PictureOpMinimumPoints(op.type))
+			continue;
+		SetHighColor(op.highColor);
+		SetLowColor(op.lowColor);
+		SetPenSize(op.penSize);
+		SetDrawingMode(op.drawingMode);
+		std::vector<BPoint> points(op.points);
+		for (BPoint& point : points)
+			point += where;
+		BRect rect(points[0], points.size() > 1 ? points[1] : points[0]);
+		switch (op.type) {
+		case BPrivate::PictureOp::kFillRect:
+			FillRect(rect, op.fill);
+			break;
+		case BPrivate::PictureOp::kStrokeRect:
+			StrokeRect(rect, op.fill);
+			break;
+		case BPrivate::PictureOp::kInvertRect:
+			InvertRect(rect);
+			break;
+		case BPrivate::PictureOp::kStrokeLine:
+			StrokeLine(points[0], points[1], op.fill);
+			break;
+		case BPrivate::PictureOp::kFillTriangle:
+			FillTriangle(points[0], points[1], points[2], op.fill);
+			break;
+		case BPrivate::PictureOp::kStrokeTriangle:
+			StrokeTriangle(points[0], points[1], points[2], op.fill);
+			break;
+		case BPrivate::PictureOp::kFillEllipse:
+			FillEllipse(rect, op.fill);
+			break;
+		case BPrivate::PictureOp::kStrokeEllipse:
+			StrokeEllipse(rect, op.fill);
+			break;
+		case BPrivate::PictureOp::kFillRoundRect:
+			FillRoundRect(rect, op.points[2].x, op.points[2].y, op.fill);
+			break;
+		case BPrivate::PictureOp::kStrokeRoundRect:
+			StrokeRoundRect(rect, op.points[2].x, op.points[2].y, op.fill);
+			break;
+		case BPrivate::PictureOp::kFillPolygon:
+			FillPolygon(points.data(), int32(points.size()), op.fill);
+			break;
+		case BPrivate::PictureOp::kStrokePolygon:
+		case BPrivate::PictureOp::kStrokeOpenPolygon:
+			StrokePolygon(points.data(), int32(points.size()),
+			              op.type == BPrivate::PictureOp::kStrokePolygon, op.fill);
+			break;
+		case BPrivate::PictureOp::kDrawString:
+			SetFont(&op.font);
+			DrawString(op.text.c_str(), int32(op.text.size()), points[0]);
+			break;
+		case BPrivate::PictureOp::kDrawBitmap:
+			if (op.bitmap != NULL)
+				DrawBitmap(op.bitmap.get(), BRect(op.points[0], op.points[1]),
+				           BRect(points[2], points[3]));
+			break;
+		}
+	}
+	PopState();
+}
+
+void BView::DrawPictureAsync(const BPicture* picture)
+{
+	DrawPicture(picture);
+}
+
+void BView::DrawPictureAsync(const BPicture* picture, BPoint where)
+{
+	DrawPicture(picture, where);
 }
 
 // #pragma mark - Invalidation

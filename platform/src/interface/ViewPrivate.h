@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class BPicture;
 class BView;
 
 namespace BPrivate {
@@ -23,6 +24,9 @@ struct ViewDrawingState
 	alpha_function alphaFunction;
 	BPoint penLocation;
 	BFont font;
+	// The scale SetScale() set, and the product of the pushed states'.
+	float scale;
+	float parentScale;
 };
 
 struct ViewState
@@ -40,6 +44,8 @@ struct ViewState
 	std::vector<ViewDrawingState> stack;
 	std::vector<Line> lines;
 	bool collectingLines;
+	// Pictures being recorded (BeginPicture() nests); drawing goes to the last.
+	std::vector<BPicture*> pictures;
 };
 
 // A grid over the frames of a view's children, so that drawing a small
