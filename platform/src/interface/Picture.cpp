@@ -174,9 +174,11 @@ void WriteOp(Writer& out, const PictureOp& op)
 	body.Float(op.penSize);
 	body.U8(uint8(op.drawingMode));
 	body.Bytes(op.fill.data, 8);
-	font_family family;
-	font_style style;
-	op.font.GetFamilyAndStyle(&family, &style);
+	// Only strings need their font, and looking one up by name is slow.
+	font_family family = "";
+	font_style style = "";
+	if (op.type == PictureOp::kDrawString)
+		op.font.GetFamilyAndStyle(&family, &style);
 	body.String(family);
 	body.String(style);
 	body.Float(op.font.Size());
