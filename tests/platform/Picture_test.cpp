@@ -73,6 +73,13 @@ void Scene(BView* v, BPoint at, const BBitmap* bitmap)
 	v->SetFont(&font);
 	v->DrawString("Pic", at + BPoint(2, 52));
 	v->DrawBitmap(bitmap, at + BPoint(40, 40));
+	escapement_delta delta = {2, 6};
+	v->DrawString("a b", at + BPoint(2, 68), &delta);
+	v->SetDrawingMode(B_OP_ALPHA);
+	v->SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
+	v->SetHighColor(0, 0, 255, 100);
+	v->FillRect(BRect(10, 5, 30, 25).OffsetByCopy(at));
+	v->SetDrawingMode(B_OP_COPY);
 }
 
 std::vector<uint8> Flattened(BPicture* picture)
@@ -164,7 +171,7 @@ protected:
 TEST_F(PictureTest, ReplayAtTwoPlacesMatchesDrawingDirectly)
 {
 	Image direct = Direct();
-	ASSERT_GT(direct.CountPixels(kRed), 400);
+	ASSERT_GT(direct.CountPixels(kRed), 250);
 	ASSERT_GT(direct.CountPixels(kGreen), 200);
 	EXPECT_TRUE(Replayed(&fPicture) == direct);
 

@@ -173,6 +173,8 @@ void WriteOp(Writer& out, const PictureOp& op)
 	body.Color(op.lowColor);
 	body.Float(op.penSize);
 	body.U8(uint8(op.drawingMode));
+	body.U8(uint8(op.sourceAlpha));
+	body.U8(uint8(op.alphaFunction));
 	body.Bytes(op.fill.data, 8);
 	// Only strings need their font, and looking one up by name is slow.
 	font_family family = "";
@@ -222,6 +224,12 @@ bool ReadOp(Reader& in, PictureOp* op)
 	if (mode > B_OP_ALPHA)
 		return false;
 	op->drawingMode = drawing_mode(mode);
+	uint8 sourceAlpha = body.U8();
+	uint8 alphaFunction = body.U8();
+	if (sourceAlpha > B_CONSTANT_ALPHA || alphaFunction > B_ALPHA_COMPOSITE)
+		return false;
+	op->sourceAlpha = source_alpha(sourceAlpha);
+	op->alphaFunction = alpha_function(alphaFunction);
 	for (int i = 0; i < 8; i++)
 		op->fill.data[i] = body.U8();
 	std::string family, style;

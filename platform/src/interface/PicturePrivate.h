@@ -31,7 +31,8 @@ struct PictureOp
 		kFillPolygon,
 		kStrokePolygon,
 		kStrokeOpenPolygon,
-		// points: the start of the baseline.
+		// points: the start of the baseline, then the escapement delta
+		// (nonspace, space) when one was given.
 		kDrawString,
 		// points: the source rectangle's corners, then the destination's.
 		kDrawBitmap,
@@ -43,6 +44,8 @@ struct PictureOp
 	rgb_color lowColor;
 	float penSize;
 	drawing_mode drawingMode;
+	source_alpha sourceAlpha;
+	alpha_function alphaFunction;
 	pattern fill;
 	std::vector<BPoint> points;
 	std::string text;

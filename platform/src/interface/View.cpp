@@ -1248,6 +1248,8 @@ BPrivate::PictureOp* Record(ViewState* state, uint8 type, const pattern& p)
 	op.lowColor = state->current.lowColor;
 	op.penSize = state->current.penSize;
 	op.drawingMode = state->current.drawingMode;
+	op.sourceAlpha = state->current.sourceAlpha;
+	op.alphaFunction = state->current.alphaFunction;
 	op.fill = p;
 	op.font = state->current.font;
 	return &op;
@@ -1520,6 +1522,8 @@ void BView::DrawString(const char* string, int32 length, escapement_delta* delta
 	float advance;
 	if (BPrivate::PictureOp* op = Record(fState, BPrivate::PictureOp::kDrawString, B_SOLID_HIGH)) {
 		op->points.push_back(state.penLocation);
+		if (delta != NULL)
+			op->points.push_back(BPoint(delta->nonspace, delta->space));
 		op->text.assign(string, strnlen(string, size_t(length)));
 		advance = state.font.StringWidth(string, length);
 	} else if (Painter* painter = _BeginDrawing()) {
@@ -1726,6 +1730,7 @@ void BView::DrawPicture(const BPicture* picture, BPoint where)
 		SetLowColor(op.lowColor);
 		SetPenSize(op.penSize);
 		SetDrawingMode(op.drawingMode);
+		SetBlendingMode(op.sourceAlpha, op.alphaFunction);
 		std::vector<BPoint> points(op.points);
 		for (BPoint& point : points)
 			point += where;
@@ -1771,7 +1776,12 @@ void BView::DrawPicture(const BPicture* picture, BPoint where)
 			break;
 		case BPrivate::PictureOp::kDrawString:
 			SetFont(&op.font);
-			DrawString(op.text.c_str(), int32(op.text.size()), points[0]);
+			if (op.points.size() > 1) {
+				escapement_delta delta = {op.points[1].x, op.points[1].y};
+				DrawString(op.text.c_str(), int32(op.text.size()), points[0], &delta);
+			} else {
+				DrawString(op.text.c_str(), int32(op.text.size()), points[0]);
+			}
 			break;
 		case BPrivate::PictureOp::kDrawBitmap:
 			if (op.bitmap != NULL)
