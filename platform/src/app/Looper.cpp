@@ -358,6 +358,38 @@ void BLooper::_Loop()
 	}
 }
 
+// Walks the message's specifiers down from `target`. A handler in another
+// looper gets the message forwarded and goes on from there.
+static BHandler* resolveSpecifiers(BLooper* looper, BMessage* message, BHandler* target)
+{
+	// More steps than any real path of handlers: a handler that keeps
+	// handing on without popping would loop.
+	for (int32 step = 0; step < 64; step++) {
+		int32 index;
+		int32 form;
+		const char* property;
+		BMessage specifier;
+		if (message->GetCurrentSpecifier(&index, &specifier, &form, &property) != B_OK)
+			return target;
+		BHandler* next = target->ResolveSpecifier(message, index, &specifier, form, property);
+		if (next == NULL)
+			return NULL;
+		if (next->Looper() != looper) {
+			status_t status;
+			BMessenger messenger(next, NULL, &status);
+			if (status == B_OK)
+				MessageDelivery::Forward(message, messenger);
+			return NULL;
+		}
+		int32 after = -1;
+		message->GetCurrentSpecifier(&after);
+		if (next == target && after == index)
+			return target;
+		target = next;
+	}
+	return NULL;
+}
+
 void BLooper::_DispatchOne(BMessage* message)
 {
 	if (message->what == _QUIT_) {
@@ -386,6 +418,8 @@ void BLooper::_DispatchOne(BMessage* message)
 	fLastMessage = message;
 	if (target != NULL)
 		target = _DetermineTarget(message, target, usedPreferred);
+	if (target != NULL && message->HasSpecifiers())
+		target = resolveSpecifiers(this, message, target);
 	if (target != NULL)
 		target = _TopLevelFilter(message, target);
 	if (target != NULL)
