@@ -374,11 +374,16 @@ static BHandler* resolveSpecifiers(BLooper* looper, BMessage* message, BHandler*
 		BHandler* next = target->ResolveSpecifier(message, index, &specifier, form, property);
 		if (next == NULL)
 			return NULL;
-		if (next->Looper() != looper) {
-			status_t status;
-			BMessenger messenger(next, NULL, &status);
-			if (status == B_OK)
-				MessageDelivery::Forward(message, messenger);
+		// The application hands out windows that their own threads may be
+		// deleting: only the registry is asked about them.
+		status_t status;
+		BMessenger messenger(next, NULL, &status);
+		if (status != B_OK)
+			return NULL;
+		BLooper* owner = NULL;
+		messenger.Target(&owner);
+		if (owner != looper) {
+			MessageDelivery::Forward(message, messenger);
 			return NULL;
 		}
 		int32 after = -1;
