@@ -356,6 +356,13 @@ TEST_F(ScriptingTest, ReachesViewsByIndexAndNameAndSetsTheirFrames)
 		count.AddSpecifier("Window", 1);
 		EXPECT_EQ(Ask(count).GetInt32("result", -1), 2);
 
+		// Loopers by name (a window's is its first title) and counted.
+		BMessage looperTitle = Get("Title", [](BMessage& m) { m.AddSpecifier("Looper", "Beta"); });
+		EXPECT_STREQ(looperTitle.GetString("result"), "Beta");
+		BMessage loopers(B_COUNT_PROPERTIES);
+		loopers.AddSpecifier("Looper");
+		EXPECT_GE(Ask(loopers).GetInt32("result", -1), 3);
+
 		// A messenger got by scripting reaches the window directly.
 		BMessenger messenger;
 		EXPECT_EQ(Get("Messenger", window(1)).FindMessenger("result", &messenger), B_OK);
