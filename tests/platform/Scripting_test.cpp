@@ -534,6 +534,24 @@ TEST_F(ScriptingTest, ALooperResolvesForItsOwnHandlers)
 		BMessage name(B_GET_PROPERTY);
 		name.AddSpecifier("InternalName");
 		EXPECT_STREQ(Ask(name, target).GetString("result"), "counter");
+		// The looper's own suite: its handlers by index, counted, and all of them.
+		BMessage viaLooper(B_GET_PROPERTY);
+		viaLooper.AddSpecifier("Value");
+		viaLooper.AddSpecifier("Handler", 1);
+		EXPECT_EQ(Ask(viaLooper, BMessenger(looper)).GetInt32("result", -1), 42);
+		BMessage handlers(B_COUNT_PROPERTIES);
+		handlers.AddSpecifier("Handler");
+		EXPECT_EQ(Ask(handlers, BMessenger(looper)).GetInt32("result", -1), 2);
+		BMessage all(B_GET_PROPERTY);
+		all.AddSpecifier("Handlers");
+		BMessenger second;
+		EXPECT_EQ(Ask(all, BMessenger(looper)).FindMessenger("result", 1, &second), B_OK);
+		EXPECT_EQ(second, target);
+		BMessage missing(B_GET_PROPERTY);
+		missing.AddSpecifier("Value");
+		missing.AddSpecifier("Handler", 5);
+		EXPECT_EQ(Ask(missing, BMessenger(looper)).GetInt32("error", B_OK), B_BAD_INDEX);
+
 		BMessage other(B_GET_PROPERTY);
 		other.AddSpecifier("Colour");
 		BMessage reply = Ask(other, target);
