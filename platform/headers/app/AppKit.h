@@ -9,5 +9,6 @@
 #include <Message.h>
 #include <MessageFilter.h>
 #include <MessageQueue.h>
+#include <PropertyInfo.h>
 #include <Messenger.h>
 #include <Roster.h>

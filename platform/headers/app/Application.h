@@ -58,6 +58,12 @@ public:
 
 	virtual void MessageReceived(BMessage* message);
 	virtual void DispatchMessage(BMessage* message, BHandler* handler);
+	// Scripting: "Window" (by index, reverse index or title; also counted) and
+	// "Looper" (by index, reverse index or name; also counted), suite
+	// "suite/vnd.Be-application".
+	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+	                                   int32 what, const char* property);
+	virtual status_t GetSupportedSuites(BMessage* data);
 
 	// True until ReadyToRun() has returned.
 	bool IsLaunching() const;

@@ -53,6 +53,22 @@ public:
 	// waiting sender with B_MESSAGE_NOT_UNDERSTOOD.
 	virtual void MessageReceived(BMessage* message);
 
+	// Scripting. A looper resolves the specifiers of a message it receives
+	// before dispatching it: it asks the target handler, which returns
+	// itself when it handles the current specifier's property, or pops the
+	// specifier (PopSpecifier()) and returns the handler it names; a handler
+	// in another looper gets the message forwarded, replies going to the
+	// original sender. NULL means the message was answered (or dropped).
+	// The base class handles "Suites", "Messenger" and "InternalName"
+	// (B_GET_PROPERTY, B_DIRECT_SPECIFIER) and answers anything else with
+	// B_MESSAGE_NOT_UNDERSTOOD, "error" B_BAD_SCRIPT_SYNTAX.
+	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+	                                   int32 what, const char* property);
+	// Adds the handler's suites to data: the names in the "suites" field
+	// ("suite/vnd.Be-handler" here) and their property tables (flattened
+	// BPropertyInfo) in "messages". Subclasses add theirs, then call this.
+	virtual status_t GetSupportedSuites(BMessage* data);
+
 	// The looper the handler belongs to, or NULL.
 	BLooper* Looper() const;
 	// Renames the handler.

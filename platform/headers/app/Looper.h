@@ -54,6 +54,11 @@ public:
 	// aimed at the looper itself by QuitRequested() and Quit().
 	virtual void DispatchMessage(BMessage* message, BHandler* handler);
 	virtual void MessageReceived(BMessage* message);
+	// Scripting: "Handler" (by index or reverse index; also counted) and
+	// "Handlers" (messengers of them all), suite "suite/vnd.Be-looper".
+	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+	                                   int32 what, const char* property);
+	virtual status_t GetSupportedSuites(BMessage* data);
 
 	// The message being dispatched, NULL outside dispatch. After
 	// DetachCurrentMessage() the caller owns it and the looper does not

@@ -24,6 +24,21 @@ struct MessageCodec;
 
 #include <OS.h>
 
+// Specifier forms: how a scripting message names the object of a property.
+// Each specifier is a message of its own, kept in the "specifiers" field.
+enum
+{
+	B_NO_SPECIFIER = 0,
+	B_DIRECT_SPECIFIER = 1,
+	B_INDEX_SPECIFIER,
+	B_REVERSE_INDEX_SPECIFIER,
+	B_RANGE_SPECIFIER,
+	B_REVERSE_RANGE_SPECIFIER,
+	B_NAME_SPECIFIER,
+	B_ID_SPECIFIER,
+	B_SPECIFIERS_END = 128,
+};
+
 // A message: a `what` code and named, typed fields, each an array of values.
 // Fields keep the order in which they were first added; name lookup is
 // hashed, so it does not slow down as a message grows.
@@ -100,6 +115,34 @@ public:
 	status_t SendReply(BMessage* reply, BMessage* replyToReply,
 	                   bigtime_t sendTimeout = B_INFINITE_TIMEOUT,
 	                   bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
+
+	// Scripting specifiers, in the "specifiers" field. They are resolved from
+	// the last added to the first: the current one starts at the newest and
+	// PopSpecifier() moves to the one added before it.
+	// Adds a B_DIRECT_SPECIFIER for property.
+	status_t AddSpecifier(const char* property);
+	// Adds a B_INDEX_SPECIFIER: the index-th item of property.
+	status_t AddSpecifier(const char* property, int32 index);
+	// Adds a B_RANGE_SPECIFIER: range items of property from the index-th.
+	status_t AddSpecifier(const char* property, int32 index, int32 range);
+	// Adds a B_NAME_SPECIFIER: the item of property called name.
+	status_t AddSpecifier(const char* property, const char* name);
+	// Adds a copy of specifier, which carries "property" and its form's fields
+	// (reverse index and range forms, B_ID_SPECIFIER, or an application's own).
+	status_t AddSpecifier(const BMessage* specifier);
+	// Makes the index-th specifier the current one; B_BAD_INDEX outside them.
+	status_t SetCurrentSpecifier(int32 index);
+	// The current specifier's position, and a copy of it, its form and its
+	// property, each when asked for. B_BAD_SCRIPT_SYNTAX when there is none
+	// left (index then receives -1). property points into `specifier` when
+	// that is given, else into a copy kept per thread until the next call.
+	status_t GetCurrentSpecifier(int32* index, BMessage* specifier = NULL, int32* what = NULL,
+	                             const char** property = NULL) const;
+	// True when the message carries specifiers.
+	bool HasSpecifiers() const;
+	// Moves to the specifier before the current one; B_BAD_VALUE when the
+	// message has none or was not delivered (only a receiver resolves).
+	status_t PopSpecifier();
 
 	// Flattening. The flattened form is the platform's own, described in
 	// MessageFlattening.cpp.
@@ -421,6 +464,8 @@ private:
 	friend struct BPrivate::MessageDelivery;
 	friend struct BPrivate::MessageCodec;
 
+	static constexpr int32 kSpecifierUnset = -2;
+
 	void _CopyFieldsFrom(const BMessage& other);
 	// Called by the destructor and by assignment: a message that its sender
 	// waits on and that is dropped unanswered sends B_NO_REPLY, so the
@@ -428,6 +473,9 @@ private:
 	void _ReleaseDelivery();
 
 	BPrivate::MessageFields* fFields;
+	// The current specifier; kSpecifierUnset means the newest one, so that a
+	// message rebuilt from its flattened form resolves from the start.
+	int32 fCurrentSpecifier;
 	// Delivery bookkeeping owned by the messaging code (MessageDelivery.h);
 	// NULL for a message that was never sent. Copies never carry it.
 	BPrivate::MessageDelivery* fDelivery;

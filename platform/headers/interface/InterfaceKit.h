@@ -25,6 +25,7 @@
 #include <Polygon.h>
 #include <Point.h>
 #include <PopUpMenu.h>
+#include <PrintJob.h>
 #include <RadioButton.h>
 #include <Rect.h>
 #include <Region.h>

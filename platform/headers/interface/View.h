@@ -164,6 +164,11 @@ public:
 	// Hook: a scroll view made this view its target.
 	virtual void TargetedByScrollView(BScrollView* scrollView);
 	virtual void MessageReceived(BMessage* message);
+	// Scripting: "Frame" and "Hidden" (get and set) and "View" (a child by
+	// index, reverse index or name; also counted), suite "suite/vnd.Be-view".
+	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+	                                   int32 what, const char* property);
+	virtual status_t GetSupportedSuites(BMessage* data);
 
 	// The tree
 	// Adds child to this view, before the child before or at the end.

@@ -112,6 +112,12 @@ public:
 	virtual thread_id Run();
 
 	virtual void DispatchMessage(BMessage* message, BHandler* handler);
+	// Scripting: "Title", "Frame", "Hidden" and "Active" (get and set) and
+	// "View" (a child by index, reverse index or name; also counted), suite
+	// "suite/vnd.Be-window".
+	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+	                                   int32 what, const char* property);
+	virtual status_t GetSupportedSuites(BMessage* data);
 	virtual void MessageReceived(BMessage* message);
 
 	// Hooks

@@ -3,6 +3,7 @@
 #include "AppRegistry.h"
 #include "LooperRegistry.h"
 #include "MessageDelivery.h"
+#include "Scripting.h"
 #include "display/Display.h"
 #include "interface/AlertPrivate.h"
 #include "interface/WindowPrivate.h"
@@ -12,6 +13,7 @@
 #include <MessageQueue.h>
 #include <OS.h>
 #include <Roster.h>
+#include <Window.h>
 
 #include <atomic>
 #include <cctype>
@@ -422,8 +424,129 @@ void BApplication::SetPulseRate(bigtime_t rate)
 	});
 }
 
+static property_info sApplicationProperties[] = {
+    {"Window",
+     {},
+     {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER, B_NAME_SPECIFIER, 0},
+     "The window by index or by title.",
+     0,
+     {},
+     {},
+     {}},
+    {"Window",
+     {B_COUNT_PROPERTIES, 0},
+     {B_DIRECT_SPECIFIER, 0},
+     "Returns the number of windows.",
+     0,
+     {B_INT32_TYPE},
+     {},
+     {}},
+    {"Looper",
+     {},
+     {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER, B_NAME_SPECIFIER, 0},
+     "The looper by index or by name.",
+     0,
+     {},
+     {},
+     {}},
+    {"Looper",
+     {B_COUNT_PROPERTIES, 0},
+     {B_DIRECT_SPECIFIER, 0},
+     "Returns the number of loopers.",
+     0,
+     {B_INT32_TYPE},
+     {},
+     {}},
+    {}};
+
+// Its title may change in its own thread: it is read under the window's
+// lock, given up on a window that stays busy.
+static bool windowHasTitle(BWindow* window, const char* title)
+{
+	if (window->LockWithTimeout(200000) != B_OK)
+		return false;
+	const char* own = window->Title();
+	const bool same = own != NULL && strcmp(own, title) == 0;
+	window->Unlock();
+	return same;
+}
+
+BHandler* BApplication::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+                                         int32 what, const char* property)
+{
+	BPropertyInfo info(sApplicationProperties);
+	const int32 match = info.FindMatch(message, index, specifier, what, property);
+	if (match != 0 && match != 2) {
+		if (match >= 0)
+			return this;
+		return BLooper::ResolveSpecifier(message, index, specifier, what, property);
+	}
+
+	const bool windows = match == 0;
+	const int32 count = windows ? CountWindows() : CountLoopers();
+	BLooper* found = NULL;
+	if (what == B_NAME_SPECIFIER) {
+		const char* name = NULL;
+		specifier->FindString("name", &name);
+		for (int32 i = 0; name != NULL && i < count && found == NULL; i++) {
+			if (windows) {
+				BWindow* window = WindowAt(i);
+				if (window != NULL && windowHasTitle(window, name))
+					found = window;
+			} else {
+				BLooper* looper = LooperAt(i);
+				if (looper != NULL && looper->Name() != NULL && strcmp(looper->Name(), name) == 0)
+					found = looper;
+			}
+		}
+	} else {
+		int32 position = -1;
+		if (specifier->FindInt32("index", &position) == B_OK && what == B_REVERSE_INDEX_SPECIFIER)
+			position = count - 1 - position;
+		if (position >= 0 && position < count)
+			found = windows ? static_cast<BLooper*>(WindowAt(position)) : LooperAt(position);
+	}
+	if (found == NULL) {
+		BPrivate::ReplyScriptingError(message, B_BAD_INDEX,
+		                              windows ? "No such window" : "No such looper");
+		return NULL;
+	}
+	message->PopSpecifier();
+	return found;
+}
+
+status_t BApplication::GetSupportedSuites(BMessage* data)
+{
+	if (data == NULL)
+		return B_BAD_VALUE;
+	status_t status = data->AddString("suites", "suite/vnd.Be-application");
+	if (status == B_OK)
+		status = BPrivate::AddPropertyTable(data, sApplicationProperties);
+	if (status != B_OK)
+		return status;
+	return BLooper::GetSupportedSuites(data);
+}
+
 void BApplication::MessageReceived(BMessage* message)
 {
+	int32 index;
+	int32 form;
+	const char* property;
+	if (message->what == B_COUNT_PROPERTIES &&
+	    message->GetCurrentSpecifier(&index, NULL, &form, &property) == B_OK &&
+	    form == B_DIRECT_SPECIFIER) {
+		int32 count = -1;
+		if (strcmp(property, "Window") == 0)
+			count = CountWindows();
+		else if (strcmp(property, "Looper") == 0)
+			count = CountLoopers();
+		if (count >= 0) {
+			BMessage reply(B_REPLY);
+			reply.AddInt32("result", count);
+			BPrivate::ReplyScriptingResult(message, &reply);
+			return;
+		}
+	}
 	BLooper::MessageReceived(message);
 }
 

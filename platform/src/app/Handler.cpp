@@ -1,11 +1,13 @@
 #include <Handler.h>
 
 #include "LooperRegistry.h"
+#include "Scripting.h"
 
 #include <List.h>
 #include <Looper.h>
 #include <Message.h>
 #include <MessageFilter.h>
+#include <PropertyInfo.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +34,38 @@ public:
 	std::mutex lock;
 	std::vector<Entry> entries;
 };
+
+void ReplyScriptingError(BMessage* message, status_t error, const char* text)
+{
+	if (message->IsSourceWaiting() || message->ReturnAddress().IsValid()) {
+		BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
+		reply.AddInt32("error", error);
+		if (text != NULL)
+			reply.AddString("message", text);
+		message->SendReply(&reply);
+	}
+}
+
+void ReplyScriptingResult(BMessage* message, BMessage* reply)
+{
+	if (!message->IsSourceWaiting() && !message->ReturnAddress().IsValid())
+		return;
+	reply->what = B_REPLY;
+	reply->RemoveName("error");
+	reply->AddInt32("error", B_OK);
+	message->SendReply(reply);
+}
+
+status_t AddPropertyTable(BMessage* data, property_info* table)
+{
+	BPropertyInfo info(table);
+	const ssize_t size = info.FlattenedSize();
+	std::vector<char> buffer(size_t(size > 0 ? size : 0));
+	status_t status = info.Flatten(buffer.data(), size);
+	if (status != B_OK)
+		return status;
+	return data->AddData("messages", B_PROPERTY_INFO_TYPE, buffer.data(), size, false);
+}
 
 } // namespace BPrivate
 
@@ -94,8 +128,94 @@ status_t BHandler::Archive(BMessage* archive, bool deep) const
 	return status;
 }
 
+static property_info sHandlerProperties[] = {{"Suites",
+                                              {B_GET_PROPERTY, 0},
+                                              {B_DIRECT_SPECIFIER, 0},
+                                              "Returns the supported suites.",
+                                              0,
+                                              {B_STRING_TYPE},
+                                              {},
+                                              {}},
+                                             {"Messenger",
+                                              {B_GET_PROPERTY, 0},
+                                              {B_DIRECT_SPECIFIER, 0},
+                                              "Returns a messenger to this.",
+                                              0,
+                                              {B_MESSENGER_TYPE},
+                                              {},
+                                              {}},
+                                             {"InternalName",
+                                              {B_GET_PROPERTY, 0},
+                                              {B_DIRECT_SPECIFIER, 0},
+                                              "Returns the handler's name.",
+                                              0,
+                                              {B_STRING_TYPE},
+                                              {},
+                                              {}},
+                                             {}};
+
+BHandler* BHandler::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+                                     int32 what, const char* property)
+{
+	if (message->what == B_GET_SUPPORTED_SUITES)
+		return this;
+	BPropertyInfo info(sHandlerProperties);
+	if (info.FindMatch(message, index, specifier, what, property) >= 0)
+		return this;
+	BPrivate::ReplyScriptingError(message, B_BAD_SCRIPT_SYNTAX,
+	                              "Didn't understand the specifier(s)");
+	return NULL;
+}
+
+status_t BHandler::GetSupportedSuites(BMessage* data)
+{
+	if (data == NULL)
+		return B_BAD_VALUE;
+	status_t status = data->AddString("suites", "suite/vnd.Be-handler");
+	if (status != B_OK)
+		return status;
+	return BPrivate::AddPropertyTable(data, sHandlerProperties);
+}
+
+// The handler's own properties; false when the message is not one of them.
+static bool handleHandlerProperty(BHandler* handler, BMessage* message)
+{
+	BMessage reply(B_REPLY);
+	if (message->what == B_GET_SUPPORTED_SUITES) {
+		handler->GetSupportedSuites(&reply);
+		reply.AddInt32("error", B_OK);
+		message->SendReply(&reply);
+		return true;
+	}
+	int32 index;
+	int32 form;
+	const char* property;
+	BMessage specifier;
+	if (message->what != B_GET_PROPERTY ||
+	    message->GetCurrentSpecifier(&index, &specifier, &form, &property) != B_OK ||
+	    form != B_DIRECT_SPECIFIER)
+		return false;
+	if (strcmp(property, "Suites") == 0) {
+		BMessage suites;
+		handler->GetSupportedSuites(&suites);
+		const char* suite;
+		for (int32 i = 0; suites.FindString("suites", i, &suite) == B_OK; i++)
+			reply.AddString("result", suite);
+	} else if (strcmp(property, "Messenger") == 0) {
+		reply.AddMessenger("result", BMessenger(handler));
+	} else if (strcmp(property, "InternalName") == 0) {
+		reply.AddString("result", handler->Name() != NULL ? handler->Name() : "");
+	} else
+		return false;
+	reply.AddInt32("error", B_OK);
+	message->SendReply(&reply);
+	return true;
+}
+
 void BHandler::MessageReceived(BMessage* message)
 {
+	if (handleHandlerProperty(this, message))
+		return;
 	switch (message->what) {
 	case B_OBSERVER_START_WATCHING:
 	case B_OBSERVER_START_WATCHING_ALT:
@@ -117,8 +237,13 @@ void BHandler::MessageReceived(BMessage* message)
 		fNextHandler->MessageReceived(message);
 		return;
 	}
-	if (message->IsSourceWaiting())
-		message->SendReply(B_MESSAGE_NOT_UNDERSTOOD);
+	if (message->IsSourceWaiting()) {
+		if (message->HasSpecifiers())
+			BPrivate::ReplyScriptingError(message, B_BAD_SCRIPT_SYNTAX,
+			                              "Didn't understand the specifier(s)");
+		else
+			message->SendReply(B_MESSAGE_NOT_UNDERSTOOD);
+	}
 }
 
 BLooper* BHandler::Looper() const

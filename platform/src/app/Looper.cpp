@@ -2,6 +2,7 @@
 
 #include "LooperRegistry.h"
 #include "MessageDelivery.h"
+#include "Scripting.h"
 
 #include <List.h>
 #include <Message.h>
@@ -178,8 +179,90 @@ void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
 	handler->MessageReceived(message);
 }
 
+static property_info sLooperProperties[] = {{"Handler",
+                                             {},
+                                             {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER, 0},
+                                             "A handler of the looper by index.",
+                                             0,
+                                             {},
+                                             {},
+                                             {}},
+                                            {"Handler",
+                                             {B_COUNT_PROPERTIES, 0},
+                                             {B_DIRECT_SPECIFIER, 0},
+                                             "Returns the number of handlers.",
+                                             0,
+                                             {B_INT32_TYPE},
+                                             {},
+                                             {}},
+                                            {"Handlers",
+                                             {B_GET_PROPERTY, 0},
+                                             {B_DIRECT_SPECIFIER, 0},
+                                             "Returns messengers to every handler.",
+                                             0,
+                                             {B_MESSENGER_TYPE},
+                                             {},
+                                             {}},
+                                            {}};
+
+BHandler* BLooper::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, int32 what,
+                                    const char* property)
+{
+	BPropertyInfo info(sLooperProperties);
+	const int32 match = info.FindMatch(message, index, specifier, what, property);
+	if (match == 0) {
+		int32 position = -1;
+		if (specifier->FindInt32("index", &position) == B_OK && what == B_REVERSE_INDEX_SPECIFIER)
+			position = CountHandlers() - 1 - position;
+		BHandler* handler =
+		    position >= 0 && position < CountHandlers() ? HandlerAt(position) : NULL;
+		if (handler == NULL) {
+			BPrivate::ReplyScriptingError(message, B_BAD_INDEX, "No such handler");
+			return NULL;
+		}
+		message->PopSpecifier();
+		return handler;
+	}
+	if (match > 0)
+		return this;
+	return BHandler::ResolveSpecifier(message, index, specifier, what, property);
+}
+
+status_t BLooper::GetSupportedSuites(BMessage* data)
+{
+	if (data == NULL)
+		return B_BAD_VALUE;
+	status_t status = data->AddString("suites", "suite/vnd.Be-looper");
+	if (status == B_OK)
+		status = BPrivate::AddPropertyTable(data, sLooperProperties);
+	if (status != B_OK)
+		return status;
+	return BHandler::GetSupportedSuites(data);
+}
+
 void BLooper::MessageReceived(BMessage* message)
 {
+	int32 index;
+	int32 form;
+	const char* property;
+	if ((message->what == B_COUNT_PROPERTIES || message->what == B_GET_PROPERTY) &&
+	    message->GetCurrentSpecifier(&index, NULL, &form, &property) == B_OK &&
+	    form == B_DIRECT_SPECIFIER) {
+		BMessage reply(B_REPLY);
+		bool handled = false;
+		if (message->what == B_COUNT_PROPERTIES && strcmp(property, "Handler") == 0) {
+			reply.AddInt32("result", CountHandlers());
+			handled = true;
+		} else if (message->what == B_GET_PROPERTY && strcmp(property, "Handlers") == 0) {
+			for (int32 i = 0; i < CountHandlers(); i++)
+				reply.AddMessenger("result", BMessenger(HandlerAt(i)));
+			handled = true;
+		}
+		if (handled) {
+			BPrivate::ReplyScriptingResult(message, &reply);
+			return;
+		}
+	}
 	BHandler::MessageReceived(message);
 }
 
@@ -358,6 +441,43 @@ void BLooper::_Loop()
 	}
 }
 
+// Walks the message's specifiers down from `target`. A handler in another
+// looper gets the message forwarded and goes on from there.
+static BHandler* resolveSpecifiers(BLooper* looper, BMessage* message, BHandler* target)
+{
+	// More steps than any real path of handlers: a handler that keeps
+	// handing on without popping would loop.
+	for (int32 step = 0; step < 64; step++) {
+		int32 index;
+		int32 form;
+		const char* property;
+		BMessage specifier;
+		if (message->GetCurrentSpecifier(&index, &specifier, &form, &property) != B_OK)
+			return target;
+		BHandler* next = target->ResolveSpecifier(message, index, &specifier, form, property);
+		if (next == NULL)
+			return NULL;
+		// The application hands out windows that their own threads may be
+		// deleting: only the registry is asked about them.
+		status_t status;
+		BMessenger messenger(next, NULL, &status);
+		if (status != B_OK)
+			return NULL;
+		BLooper* owner = NULL;
+		messenger.Target(&owner);
+		if (owner != looper) {
+			MessageDelivery::Forward(message, messenger);
+			return NULL;
+		}
+		int32 after = -1;
+		message->GetCurrentSpecifier(&after);
+		if (next == target && after == index)
+			return target;
+		target = next;
+	}
+	return NULL;
+}
+
 void BLooper::_DispatchOne(BMessage* message)
 {
 	if (message->what == _QUIT_) {
@@ -386,6 +506,8 @@ void BLooper::_DispatchOne(BMessage* message)
 	fLastMessage = message;
 	if (target != NULL)
 		target = _DetermineTarget(message, target, usedPreferred);
+	if (target != NULL && message->HasSpecifiers())
+		target = resolveSpecifiers(this, message, target);
 	if (target != NULL)
 		target = _TopLevelFilter(message, target);
 	if (target != NULL)

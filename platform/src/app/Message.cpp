@@ -266,11 +266,17 @@ void printMessage(const BMessage& message, int depth)
 
 // #pragma mark - life cycle
 
-BMessage::BMessage() : what(0), fFields(NULL), fDelivery(NULL) {}
+BMessage::BMessage() : what(0), fFields(NULL), fCurrentSpecifier(kSpecifierUnset), fDelivery(NULL)
+{
+}
 
-BMessage::BMessage(uint32 command) : what(command), fFields(NULL), fDelivery(NULL) {}
+BMessage::BMessage(uint32 command)
+    : what(command), fFields(NULL), fCurrentSpecifier(kSpecifierUnset), fDelivery(NULL)
+{
+}
 
-BMessage::BMessage(const BMessage& other) : what(other.what), fFields(NULL), fDelivery(NULL)
+BMessage::BMessage(const BMessage& other)
+    : what(other.what), fFields(NULL), fCurrentSpecifier(other.fCurrentSpecifier), fDelivery(NULL)
 {
 	_CopyFieldsFrom(other);
 }
@@ -287,6 +293,7 @@ BMessage& BMessage::operator=(const BMessage& other)
 		return *this;
 	_ReleaseDelivery();
 	what = other.what;
+	fCurrentSpecifier = other.fCurrentSpecifier;
 	_CopyFieldsFrom(other);
 	return *this;
 }
@@ -539,6 +546,7 @@ status_t BMessage::RemoveName(const char* name)
 
 status_t BMessage::MakeEmpty()
 {
+	fCurrentSpecifier = kSpecifierUnset;
 	delete fFields;
 	fFields = NULL;
 	return B_OK;

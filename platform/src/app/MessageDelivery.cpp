@@ -245,6 +245,19 @@ status_t MessageDelivery::Reply(BMessage* original, const BMessage* reply,
 	return status;
 }
 
+status_t MessageDelivery::Forward(BMessage* message, const BMessenger& target)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	if (target.fLooperToken == 0)
+		return B_BAD_PORT_ID;
+	BMessage* copy = new BMessage(*message);
+	copy->fDelivery = message->fDelivery != NULL ? message->fDelivery : new MessageDelivery;
+	message->fDelivery = NULL;
+	// A copy that cannot be queued is dropped, answering a waiting sender.
+	return _Queue(target, copy, B_INFINITE_TIMEOUT);
+}
+
 void MessageDelivery::MarkDropped(BMessage* message, BPoint where, BPoint offset)
 {
 	if (message->fDelivery == NULL)

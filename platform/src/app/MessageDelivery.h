@@ -108,6 +108,11 @@ struct MessageDelivery
 	static status_t Reply(BMessage* original, const BMessage* reply, const BMessenger& replyTo,
 	                      const std::shared_ptr<ReplySlot>& waitFor, bigtime_t timeout);
 
+	// Hands a delivered message on to `target` with its delivery (return
+	// address, waiting sender, current specifier); `message` keeps none, so
+	// dropping it sends no B_NO_REPLY.
+	static status_t Forward(BMessage* message, const BMessenger& target);
+
 	// Marks a message as dropped by the user at `where` (drag and drop), for
 	// the window layer.
 	static void MarkDropped(BMessage* message, BPoint where, BPoint offset);

@@ -10,6 +10,7 @@
 #include <TypeConstants.h>
 #include <Window.h>
 
+#include "app/Scripting.h"
 #include "interface/BitmapPrivate.h"
 #include "interface/DragSession.h"
 #include "interface/PicturePrivate.h"
@@ -413,8 +414,137 @@ void BView::Pulse() {}
 
 void BView::TargetedByScrollView(BScrollView*) {}
 
+static property_info sViewProperties[] = {
+    {"Frame",
+     {B_GET_PROPERTY, B_SET_PROPERTY, 0},
+     {B_DIRECT_SPECIFIER, 0},
+     "The view's frame, in its parent's coordinates.",
+     0,
+     {B_RECT_TYPE},
+     {},
+     {}},
+    {"Hidden",
+     {B_GET_PROPERTY, B_SET_PROPERTY, 0},
+     {B_DIRECT_SPECIFIER, 0},
+     "Whether the view is hidden.",
+     0,
+     {B_BOOL_TYPE},
+     {},
+     {}},
+    {"View",
+     {},
+     {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER, B_NAME_SPECIFIER, 0},
+     "A child view by index or a view by name.",
+     0,
+     {},
+     {},
+     {}},
+    {"View",
+     {B_COUNT_PROPERTIES, 0},
+     {B_DIRECT_SPECIFIER, 0},
+     "Returns the number of child views.",
+     0,
+     {B_INT32_TYPE},
+     {},
+     {}},
+    {}};
+
+// The child of `count` children that a "View" specifier names.
+template <typename Parent>
+static BView* scriptedChild(const Parent* parent, BMessage* specifier, int32 form)
+{
+	if (form == B_NAME_SPECIFIER) {
+		const char* name = NULL;
+		return specifier->FindString("name", &name) == B_OK ? parent->FindView(name) : NULL;
+	}
+	int32 index;
+	if (specifier->FindInt32("index", &index) != B_OK)
+		return NULL;
+	if (form == B_REVERSE_INDEX_SPECIFIER)
+		index = parent->CountChildren() - 1 - index;
+	return index >= 0 && index < parent->CountChildren() ? parent->ChildAt(index) : NULL;
+}
+
+BHandler* BView::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, int32 what,
+                                  const char* property)
+{
+	BPropertyInfo info(sViewProperties);
+	const int32 match = info.FindMatch(message, index, specifier, what, property);
+	if (match == 2) {
+		BView* view = scriptedChild(this, specifier, what);
+		if (view == NULL) {
+			BPrivate::ReplyScriptingError(message, B_BAD_INDEX, "No such view");
+			return NULL;
+		}
+		message->PopSpecifier();
+		return view;
+	}
+	if (match >= 0)
+		return this;
+	return BHandler::ResolveSpecifier(message, index, specifier, what, property);
+}
+
+status_t BView::GetSupportedSuites(BMessage* data)
+{
+	if (data == NULL)
+		return B_BAD_VALUE;
+	status_t status = data->AddString("suites", "suite/vnd.Be-view");
+	if (status == B_OK)
+		status = BPrivate::AddPropertyTable(data, sViewProperties);
+	if (status != B_OK)
+		return status;
+	return BHandler::GetSupportedSuites(data);
+}
+
+// The view's direct properties; false when the message is not one of them.
+static bool handleViewProperty(BView* view, BMessage* message)
+{
+	int32 index;
+	int32 form;
+	const char* property;
+	const uint32 command = message->what;
+	if ((command != B_GET_PROPERTY && command != B_SET_PROPERTY && command != B_COUNT_PROPERTIES) ||
+	    message->GetCurrentSpecifier(&index, NULL, &form, &property) != B_OK ||
+	    form != B_DIRECT_SPECIFIER)
+		return false;
+	const bool get = command == B_GET_PROPERTY;
+	const bool set = command == B_SET_PROPERTY;
+	BMessage reply(B_REPLY);
+	bool valid = true;
+	if (strcmp(property, "Frame") == 0 && (get || set)) {
+		BRect frame;
+		if (get)
+			reply.AddRect("result", view->Frame());
+		else if ((valid = message->FindRect("data", &frame) == B_OK && frame.IsValid())) {
+			view->MoveTo(frame.LeftTop());
+			view->ResizeTo(frame.Width(), frame.Height());
+		}
+	} else if (strcmp(property, "Hidden") == 0 && (get || set)) {
+		bool hidden;
+		if (get)
+			reply.AddBool("result", view->IsHidden());
+		else if ((valid = message->FindBool("data", &hidden) == B_OK)) {
+			if (hidden && !view->IsHidden())
+				view->Hide();
+			else if (!hidden && view->IsHidden())
+				view->Show();
+		}
+	} else if (strcmp(property, "View") == 0 && command == B_COUNT_PROPERTIES) {
+		reply.AddInt32("result", view->CountChildren());
+	} else
+		return false;
+	if (!valid)
+		BPrivate::ReplyScriptingError(message, B_BAD_VALUE,
+		                              "The \"data\" field is missing or of the wrong type");
+	else
+		BPrivate::ReplyScriptingResult(message, &reply);
+	return true;
+}
+
 void BView::MessageReceived(BMessage* message)
 {
+	if (handleViewProperty(this, message))
+		return;
 	BHandler::MessageReceived(message);
 }
 

@@ -10,6 +10,7 @@
 #include <Button.h>
 
 #include "app/LooperRegistry.h"
+#include "app/Scripting.h"
 #include "display/Display.h"
 #include "interface/DragSession.h"
 #include "interface/ViewPrivate.h"
@@ -1361,8 +1362,165 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		data->ScheduleUpdate();
 }
 
+static property_info sWindowProperties[] = {
+    {"Title",
+     {B_GET_PROPERTY, B_SET_PROPERTY, 0},
+     {B_DIRECT_SPECIFIER, 0},
+     "The window's title.",
+     0,
+     {B_STRING_TYPE},
+     {},
+     {}},
+    {"Frame",
+     {B_GET_PROPERTY, B_SET_PROPERTY, 0},
+     {B_DIRECT_SPECIFIER, 0},
+     "The window's frame, in screen coordinates.",
+     0,
+     {B_RECT_TYPE},
+     {},
+     {}},
+    {"Hidden",
+     {B_GET_PROPERTY, B_SET_PROPERTY, 0},
+     {B_DIRECT_SPECIFIER, 0},
+     "Whether the window is hidden.",
+     0,
+     {B_BOOL_TYPE},
+     {},
+     {}},
+    {"Active",
+     {B_GET_PROPERTY, B_SET_PROPERTY, 0},
+     {B_DIRECT_SPECIFIER, 0},
+     "Whether the window is active.",
+     0,
+     {B_BOOL_TYPE},
+     {},
+     {}},
+    {"View",
+     {},
+     {B_INDEX_SPECIFIER, B_REVERSE_INDEX_SPECIFIER, B_NAME_SPECIFIER, 0},
+     "A child view by index or a view by name.",
+     0,
+     {},
+     {},
+     {}},
+    {"View",
+     {B_COUNT_PROPERTIES, 0},
+     {B_DIRECT_SPECIFIER, 0},
+     "Returns the number of child views.",
+     0,
+     {B_INT32_TYPE},
+     {},
+     {}},
+    {}};
+
+// The child of `count` children that a "View" specifier names.
+template <typename Parent>
+static BView* scriptedChild(const Parent* parent, BMessage* specifier, int32 form)
+{
+	if (form == B_NAME_SPECIFIER) {
+		const char* name = NULL;
+		return specifier->FindString("name", &name) == B_OK ? parent->FindView(name) : NULL;
+	}
+	int32 index;
+	if (specifier->FindInt32("index", &index) != B_OK)
+		return NULL;
+	if (form == B_REVERSE_INDEX_SPECIFIER)
+		index = parent->CountChildren() - 1 - index;
+	return index >= 0 && index < parent->CountChildren() ? parent->ChildAt(index) : NULL;
+}
+
+BHandler* BWindow::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, int32 what,
+                                    const char* property)
+{
+	BPropertyInfo info(sWindowProperties);
+	const int32 match = info.FindMatch(message, index, specifier, what, property);
+	if (match == 4) {
+		BView* view = scriptedChild(this, specifier, what);
+		if (view == NULL) {
+			BPrivate::ReplyScriptingError(message, B_BAD_INDEX, "No such view");
+			return NULL;
+		}
+		message->PopSpecifier();
+		return view;
+	}
+	if (match >= 0)
+		return this;
+	return BLooper::ResolveSpecifier(message, index, specifier, what, property);
+}
+
+status_t BWindow::GetSupportedSuites(BMessage* data)
+{
+	if (data == NULL)
+		return B_BAD_VALUE;
+	status_t status = data->AddString("suites", "suite/vnd.Be-window");
+	if (status == B_OK)
+		status = BPrivate::AddPropertyTable(data, sWindowProperties);
+	if (status != B_OK)
+		return status;
+	return BLooper::GetSupportedSuites(data);
+}
+
+// The window's direct properties; false when the message is not one of them.
+static bool handleWindowProperty(BWindow* window, BMessage* message)
+{
+	int32 index;
+	int32 form;
+	const char* property;
+	const uint32 command = message->what;
+	if ((command != B_GET_PROPERTY && command != B_SET_PROPERTY && command != B_COUNT_PROPERTIES) ||
+	    message->GetCurrentSpecifier(&index, NULL, &form, &property) != B_OK ||
+	    form != B_DIRECT_SPECIFIER)
+		return false;
+	const bool get = command == B_GET_PROPERTY;
+	const bool set = command == B_SET_PROPERTY;
+	BMessage reply(B_REPLY);
+	bool valid = true;
+	if (strcmp(property, "Title") == 0 && (get || set)) {
+		const char* title;
+		if (get)
+			reply.AddString("result", window->Title() != NULL ? window->Title() : "");
+		else if ((valid = message->FindString("data", &title) == B_OK))
+			window->SetTitle(title);
+	} else if (strcmp(property, "Frame") == 0 && (get || set)) {
+		BRect frame;
+		if (get)
+			reply.AddRect("result", window->Frame());
+		else if ((valid = message->FindRect("data", &frame) == B_OK && frame.IsValid())) {
+			window->MoveTo(frame.LeftTop());
+			window->ResizeTo(frame.Width(), frame.Height());
+		}
+	} else if (strcmp(property, "Hidden") == 0 && (get || set)) {
+		bool hidden;
+		if (get)
+			reply.AddBool("result", window->IsHidden());
+		else if ((valid = message->FindBool("data", &hidden) == B_OK)) {
+			if (hidden && !window->IsHidden())
+				window->Hide();
+			else if (!hidden && window->IsHidden())
+				window->Show();
+		}
+	} else if (strcmp(property, "Active") == 0 && (get || set)) {
+		bool active;
+		if (get)
+			reply.AddBool("result", window->IsActive());
+		else if ((valid = message->FindBool("data", &active) == B_OK))
+			window->Activate(active);
+	} else if (strcmp(property, "View") == 0 && command == B_COUNT_PROPERTIES) {
+		reply.AddInt32("result", window->CountChildren());
+	} else
+		return false;
+	if (!valid)
+		BPrivate::ReplyScriptingError(message, B_BAD_VALUE,
+		                              "The \"data\" field is missing or of the wrong type");
+	else
+		BPrivate::ReplyScriptingResult(message, &reply);
+	return true;
+}
+
 void BWindow::MessageReceived(BMessage* message)
 {
+	if (handleWindowProperty(this, message))
+		return;
 	switch (message->what) {
 	case B_CUT:
 	case B_COPY:
