@@ -41,8 +41,9 @@ TEST_P(DisplayChoiceTest, ChoosesAsTheTableSays)
 	EXPECT_STREQ(ChooseDisplay(choice.lumoDisplay, choice.display, choice.connects, &warning),
 	             choice.chosen);
 	EXPECT_EQ(!warning.empty(), choice.warns) << warning;
-	if (choice.warns && choice.lumoDisplay != NULL && std::string(choice.lumoDisplay) == "x11")
+	if (choice.warns && choice.lumoDisplay != NULL && std::string(choice.lumoDisplay) == "x11") {
 		EXPECT_NE(warning.find("DISPLAY"), std::string::npos) << warning;
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -153,8 +153,9 @@ TEST(PropertyInfo, FindMatchChecksNameFormAndCommandOfTheLastSpecifierOnly)
 		BMessage message(c.command);
 		uint32 extra = 0;
 		EXPECT_EQ(info.FindMatch(&message, c.index, NULL, c.form, c.property, &extra), c.match);
-		if (c.match >= 0)
+		if (c.match >= 0) {
 			EXPECT_EQ(extra, sTable[c.match].extra_data);
+		}
 	}
 }
 

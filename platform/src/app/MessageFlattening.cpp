@@ -98,8 +98,6 @@ const uint8 kVersion2 = 2;
 const size_t kHeaderSize1 = 20;
 // Magic, version, a one-byte size, what, a one-byte count.
 const size_t kMinHeaderSize2 = 4 + 1 + 1 + 4 + 1;
-// The longest header: five-byte size and count.
-const size_t kMaxHeaderSize2 = 4 + 1 + 5 + 4 + 5;
 const uint32 kFixedSizeFlag = 1;
 // Type, flags, name length, a one-letter name, count, one one-byte value.
 const size_t kMinFieldSize1 = 4 + 4 + 4 + 2 + 4 + 4 + 1;

@@ -449,36 +449,13 @@ static property_info sViewProperties[] = {
      {}},
     {}};
 
-// The child of `count` children that a "View" specifier names.
-template <typename Parent>
-static BView* scriptedChild(const Parent* parent, BMessage* specifier, int32 form)
-{
-	if (form == B_NAME_SPECIFIER) {
-		const char* name = NULL;
-		return specifier->FindString("name", &name) == B_OK ? parent->FindView(name) : NULL;
-	}
-	int32 index;
-	if (specifier->FindInt32("index", &index) != B_OK)
-		return NULL;
-	if (form == B_REVERSE_INDEX_SPECIFIER)
-		index = parent->CountChildren() - 1 - index;
-	return index >= 0 && index < parent->CountChildren() ? parent->ChildAt(index) : NULL;
-}
-
 BHandler* BView::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier, int32 what,
                                   const char* property)
 {
 	BPropertyInfo info(sViewProperties);
 	const int32 match = info.FindMatch(message, index, specifier, what, property);
-	if (match == 2) {
-		BView* view = scriptedChild(this, specifier, what);
-		if (view == NULL) {
-			BPrivate::ReplyScriptingError(message, B_BAD_INDEX, "No such view");
-			return NULL;
-		}
-		message->PopSpecifier();
-		return view;
-	}
+	if (match == 2)
+		return BPrivate::ResolveScriptedChild(this, message, specifier, what);
 	if (match >= 0)
 		return this;
 	return BHandler::ResolveSpecifier(message, index, specifier, what, property);
