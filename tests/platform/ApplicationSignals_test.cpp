@@ -2,6 +2,7 @@
 // B_QUIT_REQUESTED: its windows are asked in turn, as on any quit.
 
 #include <Application.h>
+#include <OS.h>
 #include <Window.h>
 
 #include "WindowTestFixture.h"
@@ -43,16 +44,17 @@ private:
 class SignalledApp : public BApplication
 {
 public:
-	SignalledApp(EventLog* log, int signalNumber, int refusals)
+	SignalledApp(EventLog* log, int signalNumber, int refusals, int deliveries)
 	    : BApplication("application/x-vnd.lumo-signal-test"), fLog(log), fSignal(signalNumber),
-	      fRefusals(refusals)
+	      fRefusals(refusals), fDeliveries(deliveries)
 	{
 	}
 
 	void ReadyToRun() override
 	{
 		(new AskedWindow(fLog, fRefusals))->Show();
-		raise(fSignal);
+		for (int i = 0; i < fDeliveries; i++)
+			raise(fSignal);
 	}
 
 	void MessageReceived(BMessage* message) override
@@ -74,6 +76,7 @@ private:
 	EventLog* fLog;
 	int fSignal;
 	int fRefusals;
+	int fDeliveries;
 };
 
 void (*HandlerOf(int signalNumber))(int)
@@ -88,16 +91,21 @@ struct SignalCase
 	const char* name;
 	int signalNumber;
 	int refusals;
+	int deliveries;
 	std::vector<std::string> expected;
 };
 
 const SignalCase kSignalCases[] = {
-    {"InterruptAsksTheWindows", SIGINT, 0, {"asked: yes", "application quits"}},
-    {"TerminateAsksTheWindows", SIGTERM, 0, {"asked: yes", "application quits"}},
+    {"InterruptAsksTheWindows", SIGINT, 0, 1, {"asked: yes", "application quits"}},
+    {"TerminateAsksTheWindows", SIGTERM, 0, 1, {"asked: yes", "application quits"}},
+    // `timeout` and process-group kills signal the process twice at once:
+    // that is one request.
+    {"TwiceAtOnceAsksOnce", SIGTERM, 0, 2, {"asked: yes", "application quits"}},
     // After a refusal the application runs on, and the next signal asks
     // again instead of ending the process.
     {"RefusedThenAskedAgain",
      SIGINT,
+     1,
      1,
      {"asked: no", "application stays", "asked: yes", "application quits"}},
 };
@@ -111,7 +119,7 @@ TEST_P(ApplicationSignalsTest, SignalQuitsThroughTheWindows)
 	const SignalCase& c = GetParam();
 	ASSERT_EQ(be_app, nullptr);
 	EventLog log;
-	SignalledApp* app = new SignalledApp(&log, c.signalNumber, c.refusals);
+	SignalledApp* app = new SignalledApp(&log, c.signalNumber, c.refusals, c.deliveries);
 	app->Run();
 	EXPECT_EQ(log.Take(), c.expected);
 	delete app;
@@ -152,8 +160,8 @@ TEST(ApplicationSignalsOwnHandlerTest, ApplicationHandlerIsLeftAlone)
 	signal(SIGTERM, SIG_DFL);
 }
 
-// A second signal while the first is still unanswered: the application
-// may be stuck, so the signal ends it as it normally would.
+// A second signal a while after the first, which is still unanswered: the
+// application may be stuck, so the signal ends it as it normally would.
 TEST(ApplicationSignalsDeathTest, SecondSignalBeforeTheAnswerEndsTheProcess)
 {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -166,6 +174,7 @@ TEST(ApplicationSignalsDeathTest, SecondSignalBeforeTheAnswerEndsTheProcess)
 			    void ReadyToRun() override
 			    {
 				    raise(SIGTERM);
+				    snooze(400000);
 				    raise(SIGTERM);
 			    }
 		    };

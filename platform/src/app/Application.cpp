@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -139,27 +140,43 @@ std::vector<std::string> commandLine()
 // handler only writes to a pipe; a thread of ours turns that into the
 // message. A second signal before the first request was handled ends the
 // process as the signal normally would: the application may be stuck.
+// A repeat within a moment of the first is the same request delivered
+// twice: `timeout`, a shell or a service manager signal the process and
+// then its whole group.
 const char* const kQuitSignalField = "be:quit_signal";
 const int kQuitSignals[] = {SIGINT, SIGTERM};
 
 int sSignalPipe[2] = {-1, -1};
 // The pipe's write end as the handler sees it; -1 once it is closed.
 std::atomic<int> sSignalWriteEnd{-1};
-std::atomic<int> sSignalsUnanswered{0};
+// When the unanswered signal came, on the monotonic clock; 0 when every
+// signal has been answered.
+std::atomic<int64_t> sUnansweredSince{0};
+const int64_t kSameSignalNanoseconds = 250 * 1000 * 1000;
+
+int64_t monotonicNanoseconds()
+{
+	struct timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	// Never 0, which means "nothing unanswered".
+	return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec + 1;
+}
 
 void quitSignalHandler(int signalNumber)
 {
 	const int savedErrno = errno;
-	if (sSignalsUnanswered.fetch_add(1) > 0) {
-		signal(signalNumber, SIG_DFL);
-		raise(signalNumber);
-	} else {
+	const int64_t now = monotonicNanoseconds();
+	int64_t since = 0;
+	if (sUnansweredSince.compare_exchange_strong(since, now)) {
 		const char byte = char(signalNumber);
 		const int fd = sSignalWriteEnd.load();
 		if (fd >= 0) {
 			ssize_t ignored = write(fd, &byte, 1);
 			(void)ignored;
 		}
+	} else if (now - since >= kSameSignalNanoseconds) {
+		signal(signalNumber, SIG_DFL);
+		raise(signalNumber);
 	}
 	errno = savedErrno;
 }
@@ -174,7 +191,7 @@ public:
 	{
 		if (pipe2(sSignalPipe, O_CLOEXEC) != 0)
 			return;
-		sSignalsUnanswered = 0;
+		sUnansweredSince = 0;
 		sSignalWriteEnd = sSignalPipe[1];
 		fWatcher = std::thread([] {
 			for (;;) {
@@ -589,7 +606,7 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		BLooper::DispatchMessage(message, handler);
 		// Refused (a window said no): the next signal asks again.
 		if (message->HasInt32(kQuitSignalField))
-			sSignalsUnanswered = 0;
+			sUnansweredSince = 0;
 		break;
 	default:
 		BLooper::DispatchMessage(message, handler);
