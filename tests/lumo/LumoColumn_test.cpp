@@ -13,6 +13,7 @@
 #include "LumoColumn.h"
 #include "WindowTestFixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -250,8 +251,10 @@ TEST_F(LumoColumnDrawingTest, HeaderCellHasFrameBevelsAndLabel)
 	ASSERT_TRUE(ink.IsValid());
 	EXPECT_NEAR(ink.left, 15, 1);
 	EXPECT_NEAR(ink.right, 15 + width, 2);
-	EXPECT_LE(ink.bottom, 10 + height.ascent + 1);
-	EXPECT_GE(ink.bottom, 10 + height.ascent - 1);
+	// Letters sit on the pixel row nearest to the baseline.
+	const float baselineRow = std::floor(10 + height.ascent + 1 + 0.5f);
+	EXPECT_LE(ink.bottom, baselineRow);
+	EXPECT_GE(ink.bottom, baselineRow - 2);
 	EXPECT_GT(image.CountPixels(rgb_color{0, 0, 0, 255}, ink), 0);
 }
 

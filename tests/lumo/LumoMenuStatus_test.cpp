@@ -15,6 +15,7 @@
 #include "MenuTesting.h"
 #include "WindowTestFixture.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -181,7 +182,8 @@ TEST_F(LumoMenuStatusTest, HelpTextShowsWhileTheMouseIsOverTheView)
 	fWindow->Lock();
 	float lineTop = fWindow->StatusLine()->Frame().top;
 	fWindow->Unlock();
-	float baseline = lineTop + height.ascent + 1;
+	// Letters sit on the pixel row nearest to the baseline.
+	float baseline = std::floor(lineTop + height.ascent + 1 + 0.5f);
 	EXPECT_GE(text.left, 10);
 	EXPECT_LE(text.left, 12);
 	EXPECT_GE(text.bottom, baseline - 2);

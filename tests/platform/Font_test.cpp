@@ -1,6 +1,10 @@
 #include <Font.h>
 
+#include <Bitmap.h>
 #include <String.h>
+#include <View.h>
+
+#include "WindowTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,28 @@
 namespace {
 
 const char kEllipsis[] = "\xE2\x80\xA6";
+
+// Draws text black on white into a small bitmap and hands back its bytes.
+class FontGlyphFallbackTest : public WindowTestFixture
+{
+protected:
+	std::vector<uint8> Draw(const BFont& font, const char* text)
+	{
+		BBitmap bitmap(BRect(0, 0, 31, 19), B_RGB32, true);
+		BView* view = new BView(bitmap.Bounds(), "text", B_FOLLOW_NONE, 0);
+		bitmap.AddChild(view);
+		bitmap.Lock();
+		view->SetHighColor(255, 255, 255);
+		view->FillRect(bitmap.Bounds());
+		view->SetHighColor(0, 0, 0);
+		view->SetFont(&font);
+		view->DrawString(text, BPoint(4, 15));
+		view->Sync();
+		bitmap.Unlock();
+		const uint8* bits = static_cast<const uint8*>(bitmap.Bits());
+		return std::vector<uint8>(bits, bits + bitmap.BitsLength());
+	}
+};
 
 // The font's own numbers, read straight from its TrueType tables: advances
 // from 'hmtx' through the 'cmap' format 4 subtable, vertical metrics from
@@ -123,8 +149,8 @@ std::string FontFile(const char* query)
 const TrueTypeMetrics& PlainMetrics()
 {
 	static TrueTypeMetrics metrics;
-	static bool loaded = metrics.Load(FontFile("DejaVu Sans:style=Book"));
-	EXPECT_TRUE(loaded) << "could not read DejaVu Sans's tables";
+	static bool loaded = metrics.Load(FontFile("Liberation Sans:style=Regular"));
+	EXPECT_TRUE(loaded) << "could not read Liberation Sans's tables";
 	return metrics;
 }
 
@@ -145,11 +171,11 @@ void ExpectFamilyAndStyle(const BFont& font, const char* family, const char* sty
 	EXPECT_STREQ(actualStyle, style);
 }
 
-TEST(FontTest, SystemFontsAreDejaVuAtTwelvePixels)
+TEST(FontTest, SystemFontsAreLiberationAtTwelvePixels)
 {
-	ExpectFamilyAndStyle(*be_plain_font, "DejaVu Sans", "Book");
-	ExpectFamilyAndStyle(*be_bold_font, "DejaVu Sans", "Bold");
-	ExpectFamilyAndStyle(*be_fixed_font, "DejaVu Sans Mono", "Book");
+	ExpectFamilyAndStyle(*be_plain_font, "Liberation Sans", "Regular");
+	ExpectFamilyAndStyle(*be_bold_font, "Liberation Sans", "Bold");
+	ExpectFamilyAndStyle(*be_fixed_font, "Liberation Mono", "Regular");
 	EXPECT_EQ(be_plain_font->Size(), 12.0f);
 	EXPECT_EQ(be_bold_font->Size(), 12.0f);
 	EXPECT_EQ(be_fixed_font->Size(), 12.0f);
@@ -160,6 +186,45 @@ TEST(FontTest, SystemFontsAreDejaVuAtTwelvePixels)
 	BFont font;
 	EXPECT_EQ(font, *be_plain_font);
 	EXPECT_NE(font, *be_bold_font);
+}
+
+// Classic layouts were measured with Helvetica and Courier: the system
+// fonts have their advances (the faces' published widths, in thousandths of
+// an em).
+TEST(FontTest, SystemFontsMeasureAsTheClassicFaces)
+{
+	const struct
+	{
+		const char* name;
+		const BFont* font;
+		const char* text;
+		int thousandths;
+	} cases[] = {
+	    {"plain as Helvetica", be_plain_font, "Hello World!", 5445},
+	    {"bold as Helvetica Bold", be_bold_font, "Hello World!", 5889},
+	    {"fixed as Courier", be_fixed_font, "Hello World!", 12 * 600},
+	    {"plain digits", be_plain_font, "0123456789", 10 * 556},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_NEAR(c.font->StringWidth(c.text), c.thousandths * 12 / 1000.0f, 0.05f);
+	}
+}
+
+// A character the system face lacks is measured and drawn by the wider
+// fallback face instead of as an empty box.
+TEST_F(FontGlyphFallbackTest, MissingCharactersComeFromTheFallbackFace)
+{
+	const char* check = "\xE2\x9C\x93";
+	BFont fallback;
+	ASSERT_EQ(fallback.SetFamilyAndStyle("DejaVu Sans", "Book"), B_OK);
+	EXPECT_NEAR(be_plain_font->StringWidth(check), fallback.StringWidth(check), 1e-3);
+	EXPECT_NE(be_plain_font->StringWidth(check), be_plain_font->StringWidth("\xEF\xBF\xBF"))
+	    << "not measured as a character nobody has";
+
+	const std::vector<uint8> drawn = Draw(*be_plain_font, check);
+	EXPECT_EQ(drawn, Draw(fallback, check));
+	EXPECT_NE(drawn, Draw(*be_plain_font, "\xEF\xBF\xBF")) << "not the missing-glyph box";
 }
 
 TEST(FontTest, StringWidthIsTheSumOfTheFontsAdvances)
@@ -240,27 +305,32 @@ TEST(FontTest, HeightFollowsTheFontsMetrics)
 TEST(FontTest, FamilyStyleAndFaceSelection)
 {
 	BFont font;
-	ASSERT_EQ(font.SetFamilyAndStyle("DejaVu Sans", "Bold"), B_OK);
+	ASSERT_EQ(font.SetFamilyAndStyle("Liberation Sans", "Bold"), B_OK);
 	EXPECT_EQ(font, *be_bold_font) << "the same face as the system bold font";
 	EXPECT_EQ(font.FamilyAndStyle(), be_bold_font->FamilyAndStyle());
 
 	EXPECT_EQ(font.SetFamilyAndStyle("No Such Family Anywhere", "Book"), B_NAME_NOT_FOUND);
-	EXPECT_EQ(font.SetFamilyAndStyle("DejaVu Sans", "No Such Style"), B_NAME_NOT_FOUND);
-	ExpectFamilyAndStyle(font, "DejaVu Sans", "Bold");
+	EXPECT_EQ(font.SetFamilyAndStyle("Liberation Sans", "No Such Style"), B_NAME_NOT_FOUND);
+	ExpectFamilyAndStyle(font, "Liberation Sans", "Bold");
 
 	font.SetFace(B_REGULAR_FACE);
-	ExpectFamilyAndStyle(font, "DejaVu Sans", "Book");
+	ExpectFamilyAndStyle(font, "Liberation Sans", "Regular");
 	font.SetFace(B_BOLD_FACE);
-	ExpectFamilyAndStyle(font, "DejaVu Sans", "Bold");
+	ExpectFamilyAndStyle(font, "Liberation Sans", "Bold");
 	EXPECT_EQ(font.Face(), B_BOLD_FACE);
 	EXPECT_NE(font.StringWidth("Hello"), be_plain_font->StringWidth("Hello"));
 
-	ASSERT_EQ(font.SetFamilyAndStyle("DejaVu Sans Mono", NULL), B_OK);
-	ExpectFamilyAndStyle(font, "DejaVu Sans Mono", "Book");
+	ASSERT_EQ(font.SetFamilyAndStyle("Liberation Mono", NULL), B_OK);
+	ExpectFamilyAndStyle(font, "Liberation Mono", "Regular");
 	EXPECT_EQ(font.StringWidth("iiii"), font.StringWidth("WWWW"));
 
 	font.SetFamilyAndStyle(be_plain_font->FamilyAndStyle());
+	ExpectFamilyAndStyle(font, "Liberation Sans", "Regular");
+
+	// Other installed families stay reachable by name.
+	ASSERT_EQ(font.SetFamilyAndStyle("DejaVu Sans", "Book"), B_OK);
 	ExpectFamilyAndStyle(font, "DejaVu Sans", "Book");
+	EXPECT_GT(font.StringWidth("Hello"), be_plain_font->StringWidth("Hello"));
 
 	// Stored properties.
 	font.SetShear(100);
@@ -347,11 +417,10 @@ TEST(FontTest, TruncationLimits)
 
 	// Dropping a single character is enough when it is wider than the
 	// ellipsis.
-	const char* perMille = "\xE2\x80\xB0";
-	ASSERT_GT(be_plain_font->StringWidth(perMille), be_plain_font->StringWidth(kEllipsis));
-	BString rate("Rate\xE2\x80\xB0");
-	be_plain_font->TruncateString(&rate, B_TRUNCATE_END, be_plain_font->StringWidth(rate) - 0.5f);
-	EXPECT_STREQ(rate.String(), "Rate\xE2\x80\xA6");
+	ASSERT_GT(be_plain_font->StringWidth("@"), be_plain_font->StringWidth(kEllipsis));
+	BString mail("Mail@");
+	be_plain_font->TruncateString(&mail, B_TRUNCATE_END, be_plain_font->StringWidth(mail) - 0.1f);
+	EXPECT_STREQ(mail.String(), "Mail\xE2\x80\xA6");
 
 	BString tiny("Hello");
 	be_plain_font->TruncateString(&tiny, B_TRUNCATE_END, 1);
@@ -418,7 +487,8 @@ TEST(FontDeathTest, MissingSystemFontNamesTheQuery)
 		    setenv("FONTCONFIG_FILE", config.c_str(), 1);
 		    be_plain_font->StringWidth("x");
 	    },
-	    "no font file for fontconfig query 'DejaVu Sans:style=Book'; install fonts-dejavu-core");
+	    "no font file for fontconfig query 'Liberation Sans:style=Regular'; install "
+	    "fonts-liberation2");
 }
 
 } // namespace

@@ -30,23 +30,41 @@ const uint32 kFirstUserFaceId = 3;
 std::atomic<FontFace*> sFaces[kMaxFaces];
 uint32 sFaceCount = kFirstUserFaceId;
 
-struct SystemFont
+struct FaceName
 {
 	const char* family;
 	const char* style;
-	// What to ask fontconfig for when the family is not installed.
+};
+
+// Classic layouts were measured with narrow Helvetica-like faces (and a
+// Courier-like fixed face), so those come first: Liberation and the URW
+// faces have the same advances. DejaVu, wider by about a fifth, is the last
+// choice, and it draws the characters the first choice lacks.
+const int kFaceChoices = 3;
+const int kMetricCompatibleChoices = 2;
+
+struct SystemFont
+{
+	FaceName choices[kFaceChoices];
+	// What to ask fontconfig for when none of the choices is installed.
 	const char* generic;
 	int weight;
 };
 
 const SystemFont kSystemFonts[kFirstUserFaceId] = {
-    {"DejaVu Sans", "Book", "sans-serif", FC_WEIGHT_REGULAR},
-    {"DejaVu Sans", "Bold", "sans-serif", FC_WEIGHT_BOLD},
-    {"DejaVu Sans Mono", "Book", "monospace", FC_WEIGHT_REGULAR},
+    {{{"Liberation Sans", "Regular"}, {"Nimbus Sans", "Regular"}, {"DejaVu Sans", "Book"}},
+     "sans-serif",
+     FC_WEIGHT_REGULAR},
+    {{{"Liberation Sans", "Bold"}, {"Nimbus Sans", "Bold"}, {"DejaVu Sans", "Bold"}},
+     "sans-serif",
+     FC_WEIGHT_BOLD},
+    {{{"Liberation Mono", "Regular"}, {"Nimbus Mono PS", "Regular"}, {"DejaVu Sans Mono", "Book"}},
+     "monospace",
+     FC_WEIGHT_REGULAR},
 };
 
-// The package that has the system fonts, named once when one is missing.
-const char* const kSystemFontPackage = "fonts-dejavu-core";
+// The package that has the first choices, named once when they are missing.
+const char* const kSystemFontPackage = "fonts-liberation2";
 std::once_flag sFallbackWarning;
 
 std::once_flag sSystemFontOnce[kFirstUserFaceId];
@@ -61,7 +79,10 @@ struct GlyphEntry
 struct CharEntry
 {
 	FT_UInt glyphIndex;
+	// In the face's own units, also for a character of the fallback face.
 	float advanceUnits;
+	// The face lacks the character and its fallback face draws it.
+	bool fromFallback;
 };
 
 } // namespace
@@ -74,6 +95,9 @@ struct FontFace::Data
 	int index;
 	uint16 faceFlags;
 	bool fixed;
+	// Draws the characters this face lacks; NULL if none. Locked only
+	// after this face's lock, never the other way round.
+	FontFace* fallback = NULL;
 
 	std::mutex lock;
 	FT_Face face;
@@ -96,7 +120,18 @@ const CharEntry& FontFace::Data::Char(uint32 codePoint)
 	if (found != chars.end())
 		return found->second;
 
-	CharEntry entry = {FT_Get_Char_Index(face, codePoint), 0};
+	CharEntry entry = {FT_Get_Char_Index(face, codePoint), 0, false};
+	if (entry.glyphIndex == 0 && fallback != NULL) {
+		Data* other = fallback->fData;
+		std::lock_guard<std::mutex> otherLock(other->lock);
+		const CharEntry& borrowed = other->Char(codePoint);
+		if (borrowed.glyphIndex != 0) {
+			entry.glyphIndex = borrowed.glyphIndex;
+			entry.advanceUnits = borrowed.advanceUnits * unitsPerEm / other->unitsPerEm;
+			entry.fromFallback = true;
+			return chars.emplace(codePoint, entry).first->second;
+		}
+	}
 	FT_Fixed advance = 0;
 	if (FT_Get_Advance(face, entry.glyphIndex, FT_LOAD_NO_SCALE, &advance) == 0)
 		entry.advanceUnits = float(advance);
@@ -158,8 +193,13 @@ void FontFace::GetHeight(float size, font_height* height)
 
 bool FontFace::Glyph(uint32 codePoint, float size, GlyphBitmap* bitmap)
 {
-	std::lock_guard<std::mutex> lock(fData->lock);
-	const FT_UInt glyphIndex = fData->Char(codePoint).glyphIndex;
+	std::unique_lock<std::mutex> lock(fData->lock);
+	const CharEntry& character = fData->Char(codePoint);
+	if (character.fromFallback) {
+		lock.unlock();
+		return fData->fallback->Glyph(codePoint, size, bitmap);
+	}
+	const FT_UInt glyphIndex = character.glyphIndex;
 	const FT_F26Dot6 size26 = FT_F26Dot6(std::lround(std::min(size, 10000.0f) * 64));
 	const uint64 key = (uint64(glyphIndex) << 32) | uint32(size26);
 	auto found = fData->glyphs.find(key);
@@ -309,28 +349,67 @@ status_t MatchFace(FcPattern* query, const char* family, const char* style, Font
 	return B_OK;
 }
 
-FcPattern* SystemQuery(const SystemFont& font)
+FcPattern* FaceQuery(const FaceName& name)
 {
-	return FcPatternBuild(NULL, FC_FAMILY, FcTypeString, font.family, FC_STYLE, FcTypeString,
-	                      font.style, FC_SCALABLE, FcTypeBool, FcTrue, static_cast<char*>(NULL));
+	return FcPatternBuild(NULL, FC_FAMILY, FcTypeString, name.family, FC_STYLE, FcTypeString,
+	                      name.style, FC_SCALABLE, FcTypeBool, FcTrue, static_cast<char*>(NULL));
+}
+
+// The first of the font's choices that is installed, or NULL; *choice says
+// which one it was.
+FontFace* FirstInstalledChoice(const SystemFont& font, int* choice)
+{
+	std::lock_guard<std::mutex> lock(sLibraryLock);
+	for (int i = 0; i < kFaceChoices; i++) {
+		FontFace* face = NULL;
+		const FaceName& name = font.choices[i];
+		if (MatchFace(FaceQuery(name), name.family, name.style, &face) == B_OK) {
+			*choice = i;
+			return face;
+		}
+	}
+	return NULL;
+}
+
+// The last choice, for characters the face lacks; NULL where it is the face
+// itself or is not installed.
+FontFace* FallbackFor(const SystemFont& font, FontFace* face)
+{
+	const FaceName& last = font.choices[kFaceChoices - 1];
+	std::lock_guard<std::mutex> lock(sLibraryLock);
+	FontFace* fallback = NULL;
+	if (MatchFace(FaceQuery(last), last.family, last.style, &fallback) != B_OK ||
+	    fallback == face)
+		return NULL;
+	return fallback;
+}
+
+void WarnOnce(const SystemFont& font, FontFace* face)
+{
+	std::call_once(sFallbackWarning, [&] {
+		fprintf(stderr,
+		        "lumo: font %s not found, using %s instead (classic layouts may clip its wider "
+		        "text); install %s\n",
+		        font.choices[0].family, face->fData->family.c_str(), kSystemFontPackage);
+	});
 }
 
 void ResolveSystemFont(uint32 id)
 {
 	const SystemFont& font = kSystemFonts[id];
-	FontFace* face = NULL;
-	status_t status;
-	{
-		std::lock_guard<std::mutex> lock(sLibraryLock);
-		status = MatchFace(SystemQuery(font), font.family, font.style, &face);
-		if (status == B_OK)
-			sFaces[id].store(face, std::memory_order_release);
-	}
-	if (status == B_OK)
+	int choice = 0;
+	FontFace* face = FirstInstalledChoice(font, &choice);
+	if (face != NULL) {
+		face->fData->fallback = FallbackFor(font, face);
+		sFaces[id].store(face, std::memory_order_release);
+		if (choice >= kMetricCompatibleChoices)
+			WarnOnce(font, face);
 		return;
+	}
 
-	// 2. Not installed: fontconfig's best match for the generic family,
-	// with a word on what to install for the intended look.
+	// None installed: fontconfig's best match for the generic family, with
+	// a word on what to install for the intended look.
+	status_t status;
 	{
 		std::lock_guard<std::mutex> lock(sLibraryLock);
 		FcPattern* query =
@@ -341,19 +420,16 @@ void ResolveSystemFont(uint32 id)
 			sFaces[id].store(face, std::memory_order_release);
 	}
 	if (status == B_OK) {
-		std::call_once(sFallbackWarning, [&] {
-			fprintf(stderr, "lumo: font %s not found, using %s instead; install %s\n", font.family,
-			        face->fData->family.c_str(), kSystemFontPackage);
-		});
+		WarnOnce(font, face);
 		return;
 	}
 
-	// 3. No font at all: nothing can measure or draw text. Stop here with a
+	// No font at all: nothing can measure or draw text. Stop here with a
 	// message that says what to install.
 	char message[256];
 	snprintf(message, sizeof(message),
-	         "lumo: no font file for fontconfig query '%s:style=%s'; install %s", font.family,
-	         font.style, kSystemFontPackage);
+	         "lumo: no font file for fontconfig query '%s:style=%s'; install %s",
+	         font.choices[0].family, font.choices[0].style, kSystemFontPackage);
 	debugger(message);
 	abort();
 }
