@@ -17,6 +17,7 @@
 #include "WindowTestFixture.h"
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -211,18 +212,45 @@ public:
 	// The next event of this type, waiting up to a second.
 	xcb_generic_event_t* WaitForEvent(uint8 type)
 	{
-		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+		return WaitForEvent(
+		    [type](xcb_generic_event_t* event) { return (event->response_type & 0x7f) == type; });
+	}
+
+	// The next event `wanted` accepts, waiting up to `timeout`; the others
+	// are dropped. NULL when none came.
+	xcb_generic_event_t* WaitForEvent(const std::function<bool(xcb_generic_event_t*)>& wanted,
+	                                  bigtime_t timeout = 1000000)
+	{
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
 		while (std::chrono::steady_clock::now() < deadline) {
 			xcb_generic_event_t* event = xcb_poll_for_event(fConnection);
 			if (event == NULL) {
 				snooze(1000);
 				continue;
 			}
-			if ((event->response_type & 0x7f) == type)
+			if (wanted(event))
 				return event;
 			free(event);
 		}
 		return NULL;
+	}
+
+	// The next PropertyNotify of `window`'s property in `state`.
+	bool WaitForProperty(xcb_window_t window, xcb_atom_t atom, uint8 state,
+	                     bigtime_t timeout = 1000000)
+	{
+		xcb_generic_event_t* event = WaitForEvent(
+		    [=](xcb_generic_event_t* event) {
+			    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+				    return false;
+			    auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+			    return property->window == window && property->atom == atom &&
+			           property->state == state;
+		    },
+		    timeout);
+		bool seen = event != NULL;
+		free(event);
+		return seen;
 	}
 
 private:

@@ -1,11 +1,10 @@
 // Windows on a real X server: the pixels the server shows equal what the
 // window presented (through shared memory and without), Expose is answered
-// without redrawing, and the window's properties, close protocol, screen and
-// clipboard are what other programs see.
+// without redrawing, and the window's properties, close protocol and screen
+// are what other programs see.
 
 #include <Alert.h>
 #include <Screen.h>
-#include <TextView.h>
 #include <View.h>
 #include <Window.h>
 
@@ -340,108 +339,6 @@ TEST_F(X11PropertiesTest, AFrameChosenByTheWindowSystemIsAppliedWithoutEcho)
 	EXPECT_EQ(window->fLog.Take(), (std::vector<std::string>{"moved 400,300"}));
 	EXPECT_EQ(fClient.Geometry(native), BRect(400, 300, 649, 449));
 	CloseWindow(window);
-}
-
-// #pragma mark - Clipboard
-
-class X11ClipboardTest : public X11TestFixture
-{
-protected:
-	void SetUp() override
-	{
-		X11TestFixture::SetUp();
-		fWindow = new BWindow(BRect(100, 100, 399, 199), "Clipboard", B_TITLED_WINDOW, 0);
-		fText = new BTextView(fWindow->Bounds(), "text", fWindow->Bounds().InsetByCopy(4, 4),
-		                      B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
-		fWindow->AddChild(fText);
-		fText->MakeFocus(true);
-		fWindow->Show();
-		Settle();
-	}
-
-	void TearDown() override
-	{
-		CloseWindow(fWindow);
-		X11TestFixture::TearDown();
-	}
-
-	// Asks the owner of CLIPBOARD for `target`, as another program pasting.
-	std::string Convert(const char* target, xcb_atom_t* type)
-	{
-		xcb_connection_t* c = fClient.Connection();
-		xcb_convert_selection(c, fClient.Window(), fClient.Atom("CLIPBOARD"), fClient.Atom(target),
-		                      fClient.Atom("RESULT"), XCB_CURRENT_TIME);
-		xcb_flush(c);
-		xcb_generic_event_t* event = fClient.WaitForEvent(XCB_SELECTION_NOTIFY);
-		if (event == NULL)
-			return "(no answer)";
-		xcb_atom_t property = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property;
-		free(event);
-		if (property == XCB_NONE)
-			return "(refused)";
-		return fClient.Property(fClient.Window(), "RESULT", type);
-	}
-
-	BWindow* fWindow;
-	BTextView* fText;
-};
-
-TEST_F(X11ClipboardTest, CopiedTextIsOfferedToOtherProgramsAsUtf8)
-{
-	{
-		BAutolock lock(fWindow);
-		fText->SetText("Grüße aus Lumo");
-		fText->Select(0, 7);
-	}
-	fWindow->PostMessage(B_COPY);
-	Settle();
-	xcb_atom_t type = XCB_NONE;
-	EXPECT_EQ(Convert("UTF8_STRING", &type), "Grüße");
-	EXPECT_EQ(type, fClient.Atom("UTF8_STRING"));
-	EXPECT_EQ(Convert("STRING", &type), "Gr\xfc\xdf"
-	                                    "e");
-	std::string targets = Convert("TARGETS", &type);
-	EXPECT_EQ(type, XCB_ATOM_ATOM);
-	std::vector<uint32> atoms(targets.size() / 4);
-	memcpy(atoms.data(), targets.data(), atoms.size() * 4);
-	EXPECT_NE(std::find(atoms.begin(), atoms.end(), fClient.Atom("UTF8_STRING")), atoms.end());
-	EXPECT_EQ(Convert("image/png", &type), "(refused)");
-}
-
-TEST_F(X11ClipboardTest, PasteTakesAnotherProgramsText)
-{
-	xcb_connection_t* c = fClient.Connection();
-	xcb_set_selection_owner(c, fClient.Window(), fClient.Atom("CLIPBOARD"), XCB_CURRENT_TIME);
-	fClient.Sync();
-	{
-		BAutolock lock(fWindow);
-		fText->SetText("");
-		fText->MakeFocus(true);
-	}
-	fWindow->PostMessage(B_PASTE);
-	// The window waits for the answer while this program gives it.
-	xcb_generic_event_t* event = fClient.WaitForEvent(XCB_SELECTION_REQUEST);
-	ASSERT_NE(event, nullptr);
-	xcb_selection_request_event_t request =
-	    *reinterpret_cast<xcb_selection_request_event_t*>(event);
-	free(event);
-	EXPECT_EQ(request.target, fClient.Atom("UTF8_STRING"));
-	const char text[] = "é und ü";
-	xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
-	                    request.target, 8, sizeof(text) - 1, text);
-	xcb_selection_notify_event_t notify = {};
-	notify.response_type = XCB_SELECTION_NOTIFY;
-	notify.requestor = request.requestor;
-	notify.selection = request.selection;
-	notify.target = request.target;
-	notify.property = request.property;
-	notify.time = request.time;
-	xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-	               reinterpret_cast<const char*>(&notify));
-	fClient.Sync();
-	Settle();
-	BAutolock lock(fWindow);
-	EXPECT_STREQ(fText->Text(), "é und ü");
 }
 
 } // namespace

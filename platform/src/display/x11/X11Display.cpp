@@ -1,4 +1,5 @@
 #include "display/x11/X11Display.h"
+#include "display/x11/X11Text.h"
 
 #include <Application.h>
 #include <InterfaceDefs.h>
@@ -18,7 +19,6 @@ namespace {
 
 // The core cursor font's arrow, the usual pointer on an X desktop.
 const uint16 kLeftPointer = 68;
-const bigtime_t kPasteTimeout = 1000000;
 const xcb_timestamp_t kDoubleClickTime = 500;
 const int32 kDoubleClickDistance = 4;
 const uint8 kSetInputFocusOpcode = 42;
@@ -117,37 +117,6 @@ InputEvent MakeEvent(InputEvent::Kind kind)
 	return event;
 }
 
-std::string Latin1ToUtf8(const std::string& text)
-{
-	std::string out;
-	for (unsigned char c : text) {
-		if (c < 0x80) {
-			out += char(c);
-		} else {
-			out += char(0xc0 | (c >> 6));
-			out += char(0x80 | (c & 0x3f));
-		}
-	}
-	return out;
-}
-
-// False when the text has characters Latin-1 lacks.
-bool Utf8ToLatin1(const std::string& text, std::string* out)
-{
-	out->clear();
-	for (size_t i = 0; i < text.size(); i++) {
-		unsigned char c = text[i];
-		if (c < 0x80) {
-			*out += char(c);
-		} else if ((c & 0xe0) == 0xc0 && c <= 0xc3 && i + 1 < text.size()) {
-			*out += char(((c & 0x1f) << 6) | (text[++i] & 0x3f));
-		} else {
-			return false;
-		}
-	}
-	return true;
-}
-
 } // namespace
 
 struct X11Display::Surface
@@ -189,8 +158,9 @@ X11Display::X11Display()
       fMaxPutBytes(0), fHasWindowManager(false), fCommandIsControl(false), fAtoms(), fNextId(1),
       fInjectedPointer(0), fNextTicket(1), fStopping(false), fQueued(0), fPointerWindow(0),
       fLastPressButton(0), fLastPressX(0), fLastPressY(0), fLastPressTime(0), fClicks(0),
-      fPendingFocus(0), fSyncSent(0), fSyncSeen(0), fOwnsClipboard(false), fPasteDone(false),
-      fPasteOk(false), fPasteTarget(0), fThreads(0), fGone(false)
+      fPendingFocus(0), fSyncSent(0), fSyncSeen(0), fOwnsClipboard(false), fPasteWaiting(false),
+      fPasteDone(false), fPasteOk(false), fPasteInPieces(false), fPasteProgress(0), fPasteTarget(0),
+      fPieceSize(0), fTransfersOpen(false), fNextTick(0), fThreads(0), fGone(false)
 {
 }
 
@@ -291,6 +261,7 @@ bool X11Display::_Connect(const char* displayName)
 	    {&fAtoms.paste, "_LUMO_PASTE"},
 	    {&fAtoms.sync, "_LUMO_SYNC"},
 	    {&fAtoms.wake, "_LUMO_WAKE"},
+	    {&fAtoms.tick, "_LUMO_TICK"},
 	};
 	std::vector<xcb_intern_atom_cookie_t> cookies;
 	for (const auto& atom : atoms)
@@ -321,6 +292,9 @@ bool X11Display::_Connect(const char* displayName)
 	fShmWorks = version != NULL;
 	free(version);
 	fMaxPutBytes = size_t(xcb_get_maximum_request_length(fConnection)) * 4 - 64;
+	// Clipboard texts larger than a piece go in pieces: the size other
+	// programs' requests are limited to without BIG-REQUESTS.
+	fPieceSize = std::min(fMaxPutBytes, size_t(256) << 10);
 
 	fGc = xcb_generate_id(fConnection);
 	uint32 noExposures = 0;
@@ -912,134 +886,6 @@ bool X11Display::IsSurfaceVisible(surface_id id) const
 	return surface != NULL && surface->visible;
 }
 
-// #pragma mark - Clipboard
-
-void X11Display::SetClipboardText(const std::string& text)
-{
-	{
-		std::lock_guard<std::mutex> lock(fClipboardLock);
-		fClipboardText = text;
-		fOwnsClipboard = true;
-	}
-	xcb_set_selection_owner(fConnection, fUtility, fAtoms.clipboard, XCB_CURRENT_TIME);
-	xcb_flush(fConnection);
-}
-
-bool X11Display::ClipboardText(std::string* text)
-{
-	{
-		std::lock_guard<std::mutex> lock(fClipboardLock);
-		if (fOwnsClipboard) {
-			*text = fClipboardText;
-			return true;
-		}
-	}
-	// One paste at a time: they share the property they arrive in.
-	std::lock_guard<std::mutex> paste(fPasteLock);
-	{
-		std::lock_guard<std::mutex> lock(fClipboardLock);
-		fPasteDone = false;
-		fPasteOk = false;
-		fPasteText.clear();
-		fPasteTarget = fAtoms.utf8String;
-	}
-	xcb_convert_selection(fConnection, fUtility, fAtoms.clipboard, fAtoms.utf8String, fAtoms.paste,
-	                      XCB_CURRENT_TIME);
-	xcb_flush(fConnection);
-	std::unique_lock<std::mutex> lock(fClipboardLock);
-	fClipboardCondition.wait_for(lock, std::chrono::microseconds(kPasteTimeout),
-	                             [this] { return fPasteDone; });
-	if (!fPasteDone || !fPasteOk)
-		return false;
-	*text = fPasteText;
-	return true;
-}
-
-void X11Display::_HandleSelectionRequest(xcb_selection_request_event_t* request)
-{
-	xcb_atom_t property = request->property != XCB_NONE ? request->property : request->target;
-	bool answered = false;
-	std::string text;
-	bool owns;
-	{
-		std::lock_guard<std::mutex> lock(fClipboardLock);
-		owns = fOwnsClipboard;
-		text = fClipboardText;
-	}
-	if (owns && request->selection == fAtoms.clipboard) {
-		if (request->target == fAtoms.targets) {
-			xcb_atom_t targets[] = {fAtoms.targets, fAtoms.utf8String, XCB_ATOM_STRING};
-			xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, request->requestor, property,
-			                    XCB_ATOM_ATOM, 32, 3, targets);
-			answered = true;
-		} else if (text.size() <= fMaxPutBytes) {
-			// Larger texts would need the incremental protocol; refused.
-			std::string latin1;
-			if (request->target == fAtoms.utf8String) {
-				xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, request->requestor,
-				                    property, fAtoms.utf8String, 8, uint32(text.size()),
-				                    text.data());
-				answered = true;
-			} else if (request->target == XCB_ATOM_STRING && Utf8ToLatin1(text, &latin1)) {
-				xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, request->requestor,
-				                    property, XCB_ATOM_STRING, 8, uint32(latin1.size()),
-				                    latin1.data());
-				answered = true;
-			}
-		}
-	}
-	xcb_selection_notify_event_t notify = {};
-	notify.response_type = XCB_SELECTION_NOTIFY;
-	notify.time = request->time;
-	notify.requestor = request->requestor;
-	notify.selection = request->selection;
-	notify.target = request->target;
-	notify.property = answered ? property : XCB_NONE;
-	xcb_send_event(fConnection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-	               reinterpret_cast<const char*>(&notify));
-	xcb_flush(fConnection);
-}
-
-void X11Display::_HandleSelectionNotify(xcb_selection_notify_event_t* notify)
-{
-	if (notify->requestor != fUtility || notify->selection != fAtoms.clipboard)
-		return;
-	if (notify->property == XCB_NONE) {
-		// An owner that has no UTF-8 may still have Latin-1.
-		if (notify->target == fAtoms.utf8String) {
-			{
-				std::lock_guard<std::mutex> lock(fClipboardLock);
-				fPasteTarget = XCB_ATOM_STRING;
-			}
-			xcb_convert_selection(fConnection, fUtility, fAtoms.clipboard, XCB_ATOM_STRING,
-			                      fAtoms.paste, XCB_CURRENT_TIME);
-			xcb_flush(fConnection);
-			return;
-		}
-		std::lock_guard<std::mutex> lock(fClipboardLock);
-		fPasteDone = true;
-		fPasteOk = false;
-		fClipboardCondition.notify_all();
-		return;
-	}
-	xcb_get_property_reply_t* reply = xcb_get_property_reply(
-	    fConnection,
-	    xcb_get_property(fConnection, 1, fUtility, fAtoms.paste, XCB_GET_PROPERTY_TYPE_ANY, 0,
-	                     uint32(fMaxPutBytes / 4)),
-	    NULL);
-	std::lock_guard<std::mutex> lock(fClipboardLock);
-	fPasteDone = true;
-	fPasteOk = false;
-	if (reply != NULL && reply->format == 8 && reply->type != fAtoms.incr) {
-		std::string text(static_cast<const char*>(xcb_get_property_value(reply)),
-		                 size_t(xcb_get_property_value_length(reply)));
-		fPasteText = reply->type == XCB_ATOM_STRING ? Latin1ToUtf8(text) : text;
-		fPasteOk = true;
-	}
-	free(reply);
-	fClipboardCondition.notify_all();
-}
-
 // #pragma mark - Input
 
 void X11Display::_Queue(surface_id surface, const InputEvent& event, uint64 ticket)
@@ -1099,6 +945,15 @@ void X11Display::_DeliverEvents()
 {
 	std::unique_lock<std::mutex> lock(fOutboxLock);
 	while (!fStopping) {
+		if (fTransfersOpen && system_time() >= fNextTick) {
+			// The reader waits for events only; this one makes it look for
+			// clipboard requestors that stopped reading.
+			fNextTick = system_time() + kTransferTick;
+			lock.unlock();
+			_SendToSelf(fAtoms.tick, 0);
+			lock.lock();
+			continue;
+		}
 		bool blocked = false;
 		std::vector<surface_id> pending;
 		for (const auto& entry : fOutboxes) {
@@ -1106,7 +961,11 @@ void X11Display::_DeliverEvents()
 				pending.push_back(entry.first);
 		}
 		if (pending.empty()) {
-			fOutboxCondition.wait(lock);
+			if (fTransfersOpen)
+				fOutboxCondition.wait_for(lock,
+				                          std::chrono::microseconds(fNextTick - system_time()));
+			else
+				fOutboxCondition.wait(lock);
 			continue;
 		}
 		for (surface_id id : pending) {
@@ -1401,9 +1260,13 @@ void X11Display::_HandleEvent(xcb_generic_event_t* event)
 	case XCB_SELECTION_CLEAR: {
 		std::lock_guard<std::mutex> lock(fClipboardLock);
 		fOwnsClipboard = false;
-		fClipboardText.clear();
+		fClipboardText.reset();
 		break;
 	}
+
+	case XCB_PROPERTY_NOTIFY:
+		_HandleProperty(reinterpret_cast<xcb_property_notify_event_t*>(event));
+		break;
 
 	case XCB_SELECTION_NOTIFY:
 		_HandleSelectionNotify(reinterpret_cast<xcb_selection_notify_event_t*>(event));
@@ -1576,6 +1439,10 @@ void X11Display::_HandleClientMessage(xcb_client_message_event_t* event)
 		std::lock_guard<std::mutex> lock(fSyncLock);
 		fSyncSeen = event->data.data32[0];
 		fSyncCondition.notify_all();
+		return;
+	}
+	if (event->window == fUtility && event->type == fAtoms.tick) {
+		_ExpireTransfers();
 		return;
 	}
 	if (event->type != fAtoms.wmProtocols || event->data.data32[0] != fAtoms.wmDeleteWindow)

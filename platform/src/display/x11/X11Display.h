@@ -69,6 +69,9 @@ public:
 
 private:
 	struct Surface;
+	// How often the reader looks for clipboard requestors that stopped
+	// reading.
+	static constexpr bigtime_t kTransferTick = 250000;
 	struct Outgoing
 	{
 		InputEvent event;
@@ -100,8 +103,29 @@ private:
 	void _HandleConfigure(xcb_configure_notify_event_t* event);
 	void _HandleExpose(xcb_expose_event_t* event);
 	void _HandleClientMessage(xcb_client_message_event_t* event);
+	void _HandleProperty(xcb_property_notify_event_t* event);
+
+	// The clipboard, on the reader thread.
+	struct Transfer
+	{
+		xcb_window_t requestor;
+		xcb_atom_t property;
+		xcb_atom_t type;
+		std::shared_ptr<const std::string> data;
+		size_t sent;
+		// Dropped when the requestor has not taken the last piece by then.
+		bigtime_t deadline;
+	};
 	void _HandleSelectionRequest(xcb_selection_request_event_t* event);
+	bool _StartTransfer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+	                    std::shared_ptr<const std::string> data);
+	void _ContinueTransfer(xcb_window_t requestor, xcb_atom_t property);
+	void _ExpireTransfers();
+	void _DropTransfer(size_t index);
 	void _HandleSelectionNotify(xcb_selection_notify_event_t* event);
+	void _ReadPastePiece();
+	// Ends the waiting paste, with its text when `ok`; fClipboardLock held.
+	void _FinishPaste(bool ok);
 	void _ServerGone();
 	void _SendToSelf(xcb_atom_t type, uint32 value);
 	void _ThreadDone();
@@ -128,7 +152,7 @@ private:
 		    netWmName, netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog,
 		    netWmWindowTypeUtility, netWmWindowTypePopupMenu, netWmState, netWmStateModal,
 		    netActiveWindow, netSupportingWmCheck, motifWmHints, utf8String, clipboard, targets,
-		    incr, paste, sync, wake;
+		    incr, paste, sync, wake, tick;
 	} fAtoms;
 
 	mutable std::mutex fLock;
@@ -169,12 +193,27 @@ private:
 	std::mutex fClipboardLock;
 	std::condition_variable fClipboardCondition;
 	std::mutex fPasteLock;
-	std::string fClipboardText;
+	// What we offer while we own CLIPBOARD; shared with the transfers still
+	// sending an older text.
+	std::shared_ptr<const std::string> fClipboardText;
 	bool fOwnsClipboard;
+	// The paste a window thread waits for, filled by the reader thread.
+	bool fPasteWaiting;
 	bool fPasteDone;
 	bool fPasteOk;
+	// The owner sends the text in pieces (INCR).
+	bool fPasteInPieces;
+	bigtime_t fPasteProgress;
 	std::string fPasteText;
 	xcb_atom_t fPasteTarget;
+	// Texts we send in pieces, one per requestor and property; reader thread
+	// only. While there are any, the deliverer wakes the reader now and
+	// then to drop requestors that stopped reading (fTransfersOpen and
+	// fNextTick, guarded by fOutboxLock).
+	std::vector<Transfer> fTransfers;
+	size_t fPieceSize;
+	bool fTransfersOpen;
+	bigtime_t fNextTick;
 
 	// Reader and deliverer still running; guarded by fOutboxLock.
 	int32 fThreads;
