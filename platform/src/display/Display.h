@@ -40,7 +40,9 @@ struct InputEvent
 		// The user asked to close the window (its close button).
 		kCloseRequested,
 		// The window system moved or resized the surface to `frame`.
-		kFrameChanged
+		kFrameChanged,
+		// The screen is now `frame` in `space`.
+		kScreenChanged
 	};
 
 	Kind kind;
@@ -57,6 +59,7 @@ struct InputEvent
 	float deltaX;
 	float deltaY;
 	BRect frame;
+	color_space space;
 };
 
 // Receives a surface's input; called from whatever thread the backend uses.

@@ -214,6 +214,12 @@ status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 		message.what = kSystemFrameMessage;
 		message.AddRect("frame", event.frame);
 		break;
+	case InputEvent::kScreenChanged:
+		message.what = B_SCREEN_CHANGED;
+		message.AddInt64("when", event.when);
+		message.AddRect("frame", event.frame);
+		message.AddInt32("mode", int32(event.space));
+		break;
 	}
 	if (message.what == B_MOUSE_WHEEL_CHANGED) {
 		message.AddInt64("when", event.when);
@@ -1347,6 +1353,17 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		if (handler == this)
 			Minimize(message->GetBool("minimize", true));
 		else
+			BLooper::DispatchMessage(message, handler);
+		break;
+
+	case B_SCREEN_CHANGED:
+		if (handler == this) {
+			BRect frame;
+			int32 mode = B_RGB32;
+			message->FindRect("frame", &frame);
+			message->FindInt32("mode", &mode);
+			ScreenChanged(frame, color_space(mode));
+		} else
 			BLooper::DispatchMessage(message, handler);
 		break;
 

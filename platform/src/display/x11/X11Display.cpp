@@ -1367,8 +1367,25 @@ void X11Display::_HandleFocus(xcb_focus_in_event_t* event, bool in)
 void X11Display::_HandleConfigure(xcb_configure_notify_event_t* event)
 {
 	if (event->window == fScreen->root) {
-		std::lock_guard<std::mutex> lock(fLock);
-		fScreenFrame = BRect(0, 0, event->width - 1, event->height - 1);
+		// Only the server resizes the screen (RandR); another program's
+		// synthetic notify changes nothing.
+		if ((event->response_type & 0x80) != 0)
+			return;
+		InputEvent changed = MakeEvent(InputEvent::kScreenChanged);
+		changed.frame = BRect(0, 0, event->width - 1, event->height - 1);
+		changed.space = ScreenColorSpace();
+		std::vector<surface_id> surfaces;
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			if (fScreenFrame == changed.frame)
+				return;
+			fScreenFrame = changed.frame;
+			for (const auto& entry : fSurfaces)
+				surfaces.push_back(entry.first);
+		}
+		// Every window, hidden ones too: they are on this screen when shown.
+		for (surface_id id : surfaces)
+			_Queue(id, changed);
 		return;
 	}
 	std::shared_ptr<Surface> surface = _FindWindow(event->window);
