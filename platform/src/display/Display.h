@@ -42,7 +42,10 @@ struct InputEvent
 		// The window system moved or resized the surface to `frame`.
 		kFrameChanged,
 		// The screen is now `frame` in `space`.
-		kScreenChanged
+		kScreenChanged,
+		// The window system iconified the surface, or showed it again.
+		kMinimized,
+		kRestored
 	};
 
 	Kind kind;
@@ -112,6 +115,10 @@ public:
 	virtual void SetSurfaceTitle(surface_id surface, const char* title) = 0;
 	virtual void SetSurfaceStyle(surface_id surface, const SurfaceStyle& style) = 0;
 	virtual void SetSurfaceVisible(surface_id surface, bool visible) = 0;
+	// Asks the window system to iconify a shown surface, or to show it
+	// again; it answers with kMinimized/kRestored when it does. Nothing
+	// where there is no such thing.
+	virtual void SetSurfaceMinimized(surface_id, bool) {}
 	// The window became the process's active one: the window system gives it
 	// the focus. Never answered with kActivated for the same surface.
 	virtual void ActivateSurface(surface_id surface) = 0;

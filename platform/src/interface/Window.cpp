@@ -220,6 +220,12 @@ status_t WindowData::DeliverInput(const InputEvent& event, bigtime_t timeout)
 		message.AddRect("frame", event.frame);
 		message.AddInt32("mode", int32(event.space));
 		break;
+	case InputEvent::kMinimized:
+	case InputEvent::kRestored:
+		message.what = B_MINIMIZE;
+		message.AddInt64("when", event.when);
+		message.AddBool("minimize", event.kind == InputEvent::kMinimized);
+		break;
 	}
 	if (message.what == B_MOUSE_WHEEL_CHANGED) {
 		message.AddInt64("when", event.when);
@@ -1549,6 +1555,9 @@ void BWindow::Zoom(BPoint origin, float width, float height)
 void BWindow::Minimize(bool minimize)
 {
 	fData->fMinimized = minimize;
+	// Also when the window system did it and tells us: it ignores a request
+	// for the state the surface is in.
+	GetDisplay()->SetSurfaceMinimized(fData->fSurface, minimize);
 }
 
 void BWindow::MenusBeginning() {}

@@ -323,15 +323,4 @@ void X11Display::_ReadPastePiece()
 	xcb_flush(fConnection);
 }
 
-void X11Display::_HandleProperty(xcb_property_notify_event_t* event)
-{
-	if (event->window == fUtility) {
-		if (event->atom == fAtoms.paste && event->state == XCB_PROPERTY_NEW_VALUE)
-			_ReadPastePiece();
-		return;
-	}
-	if (event->state == XCB_PROPERTY_DELETE && !fTransfers.empty())
-		_ContinueTransfer(event->window, event->atom);
-}
-
 } // namespace BPrivate

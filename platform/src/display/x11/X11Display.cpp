@@ -23,6 +23,10 @@ const xcb_timestamp_t kDoubleClickTime = 500;
 const int32 kDoubleClickDistance = 4;
 const uint8 kSetInputFocusOpcode = 42;
 
+// WM_STATE states.
+const uint32 kNormalState = 1;
+const uint32 kIconicState = 3;
+
 // WM_SIZE_HINTS flags.
 const uint32 kUserPosition = 1 << 0;
 const uint32 kProgramPosition = 1 << 2;
@@ -131,6 +135,15 @@ struct X11Display::Surface
 	bool popup;
 	// Geometries we asked for whose ConfigureNotify may still come.
 	std::deque<BRect> requested;
+	// Iconified, as far as the window knows: by the window manager (told
+	// the window) or at the window's request.
+	bool iconic;
+	// A window manager keeps WM_STATE on the window: that, not our window
+	// being unmapped, says whether it is iconified.
+	bool managedState;
+	// Our own unmap requests (sequence numbers) whose UnmapNotify may
+	// still come.
+	std::deque<uint32> ownUnmaps;
 
 	// The pixels shown, guarded by `pixelLock`: Present writes them, the
 	// reader thread answers Expose from them.
@@ -147,8 +160,9 @@ struct X11Display::Surface
 	xcb_get_input_focus_cookie_t putDone;
 
 	Surface()
-	    : id(0), window(0), sink(NULL), visible(false), popup(false), width(0), height(0),
-	      pixels(NULL), shmId(-1), segment(0), putPending(false)
+	    : id(0), window(0), sink(NULL), visible(false), popup(false), iconic(false),
+	      managedState(false), width(0), height(0), pixels(NULL), shmId(-1), segment(0),
+	      putPending(false)
 	{
 	}
 };
@@ -243,6 +257,8 @@ bool X11Display::_Connect(const char* displayName)
 	    {&fAtoms.wmClass, "WM_CLASS"},
 	    {&fAtoms.wmNormalHints, "WM_NORMAL_HINTS"},
 	    {&fAtoms.wmTransientFor, "WM_TRANSIENT_FOR"},
+	    {&fAtoms.wmState, "WM_STATE"},
+	    {&fAtoms.wmChangeState, "WM_CHANGE_STATE"},
 	    {&fAtoms.netWmName, "_NET_WM_NAME"},
 	    {&fAtoms.netWmWindowType, "_NET_WM_WINDOW_TYPE"},
 	    {&fAtoms.netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
@@ -428,7 +444,7 @@ surface_id X11Display::CreateSurface(BRect frame, const char* title, const Surfa
 	                       XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
 	                       XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
 	                       XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-	                       XCB_EVENT_MASK_OWNER_GRAB_BUTTON,
+	                       XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_OWNER_GRAB_BUTTON,
 	                   fCursor};
 	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, surface->window, fScreen->root,
 	                  int16(std::floor(frame.left)), int16(std::floor(frame.top)),
@@ -658,13 +674,61 @@ void X11Display::SetSurfaceVisible(surface_id id, bool visible)
 				fPopups.push_back(id);
 			popupsChanged = true;
 		}
+		// Under the lock, so that the reader sees the request before its
+		// UnmapNotify.
+		if (visible) {
+			xcb_map_window(fConnection, surface->window);
+		} else {
+			surface->ownUnmaps.push_back(xcb_unmap_window(fConnection, surface->window).sequence);
+			if (surface->ownUnmaps.size() > 16)
+				surface->ownUnmaps.pop_front();
+			if (surface->iconic) {
+				// An iconified window is unmapped already: the manager
+				// learns that it is withdrawn from this notify only.
+				xcb_unmap_notify_event_t notify = {};
+				notify.response_type = XCB_UNMAP_NOTIFY;
+				notify.event = fScreen->root;
+				notify.window = surface->window;
+				xcb_send_event(fConnection, 0, fScreen->root,
+				               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+				                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+				               reinterpret_cast<const char*>(&notify));
+			}
+		}
 	}
-	if (visible)
-		xcb_map_window(fConnection, surface->window);
-	else
-		xcb_unmap_window(fConnection, surface->window);
 	if (popupsChanged)
 		_UpdateGrabs();
+	xcb_flush(fConnection);
+}
+
+void X11Display::SetSurfaceMinimized(surface_id id, bool minimize)
+{
+	std::shared_ptr<Surface> surface = _Find(id);
+	if (surface == NULL)
+		return;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		// Show() shows a hidden window; there is nothing to iconify.
+		if (!surface->visible || surface->popup || surface->iconic == minimize)
+			return;
+		// What the window now believes; the manager's confirmation is no
+		// news to it.
+		surface->iconic = minimize;
+	}
+	if (minimize) {
+		xcb_client_message_event_t message = {};
+		message.response_type = XCB_CLIENT_MESSAGE;
+		message.format = 32;
+		message.window = surface->window;
+		message.type = fAtoms.wmChangeState;
+		message.data.data32[0] = kIconicState;
+		xcb_send_event(fConnection, 0, fScreen->root,
+		               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+		               reinterpret_cast<const char*>(&message));
+	} else {
+		// Mapping an iconified window shows it again.
+		xcb_map_window(fConnection, surface->window);
+	}
 	xcb_flush(fConnection);
 }
 
@@ -1242,6 +1306,13 @@ void X11Display::_HandleEvent(xcb_generic_event_t* event)
 		_HandleConfigure(reinterpret_cast<xcb_configure_notify_event_t*>(event));
 		break;
 
+	case XCB_MAP_NOTIFY:
+	case XCB_UNMAP_NOTIFY:
+		// Only the server's, not another program's made-up ones.
+		if ((event->response_type & 0x80) == 0)
+			_HandleMapping(event, type == XCB_MAP_NOTIFY);
+		break;
+
 	case XCB_CLIENT_MESSAGE:
 		_HandleClientMessage(reinterpret_cast<xcb_client_message_event_t*>(event));
 		break;
@@ -1433,6 +1504,82 @@ void X11Display::_HandleConfigure(xcb_configure_notify_event_t* event)
 	InputEvent changed = MakeEvent(InputEvent::kFrameChanged);
 	changed.frame = frame;
 	_Queue(surface->id, changed);
+}
+
+void X11Display::_HandleProperty(xcb_property_notify_event_t* event)
+{
+	if (event->window == fUtility) {
+		if (event->atom == fAtoms.paste && event->state == XCB_PROPERTY_NEW_VALUE)
+			_ReadPastePiece();
+		return;
+	}
+	if (event->atom == fAtoms.wmState)
+		_HandleWindowState(event->window);
+	else if (event->state == XCB_PROPERTY_DELETE && !fTransfers.empty())
+		_ContinueTransfer(event->window, event->atom);
+}
+
+// Without a window manager that keeps WM_STATE, a window someone else
+// unmapped is iconified for all it can tell, and shown again when mapped.
+void X11Display::_HandleMapping(xcb_generic_event_t* event, bool mapped)
+{
+	xcb_window_t window = mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window
+	                             : reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
+	std::shared_ptr<Surface> surface = _FindWindow(window);
+	if (surface == NULL)
+		return;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (!mapped) {
+			// The notify of a request of ours carries its sequence number;
+			// older requests are done, with their notifies or without.
+			uint32 sequence = event->full_sequence;
+			std::deque<uint32>& own = surface->ownUnmaps;
+			while (!own.empty() && int32(own.front() - sequence) < 0)
+				own.pop_front();
+			if (!own.empty() && own.front() == sequence) {
+				own.pop_front();
+				return;
+			}
+		}
+		if (fHasWindowManager || surface->managedState || surface->popup)
+			return;
+		if (mapped == !surface->iconic || (!mapped && !surface->visible))
+			return;
+		surface->iconic = !mapped;
+	}
+	_Queue(surface->id, MakeEvent(mapped ? InputEvent::kRestored : InputEvent::kMinimized));
+}
+
+void X11Display::_HandleWindowState(xcb_window_t window)
+{
+	std::shared_ptr<Surface> surface = _FindWindow(window);
+	if (surface == NULL)
+		return;
+	xcb_get_property_reply_t* reply = xcb_get_property_reply(
+	    fConnection, xcb_get_property(fConnection, 0, window, fAtoms.wmState, fAtoms.wmState, 0, 2),
+	    NULL);
+	uint32 state = 0;
+	bool present =
+	    reply != NULL && reply->format == 32 && xcb_get_property_value_length(reply) >= 4;
+	if (present)
+		memcpy(&state, xcb_get_property_value(reply), 4);
+	free(reply);
+	if (!present)
+		return;
+	bool iconic;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		surface->managedState = true;
+		// Withdrawn: the window hid itself, which is no iconifying.
+		if (state != kIconicState && state != kNormalState)
+			return;
+		iconic = state == kIconicState;
+		if (iconic == surface->iconic || (iconic && !surface->visible))
+			return;
+		surface->iconic = iconic;
+	}
+	_Queue(surface->id, MakeEvent(iconic ? InputEvent::kMinimized : InputEvent::kRestored));
 }
 
 void X11Display::_HandleExpose(xcb_expose_event_t* event)

@@ -51,6 +51,7 @@ public:
 	virtual void SetSurfaceTitle(surface_id surface, const char* title);
 	virtual void SetSurfaceStyle(surface_id surface, const SurfaceStyle& style);
 	virtual void SetSurfaceVisible(surface_id surface, bool visible);
+	virtual void SetSurfaceMinimized(surface_id surface, bool minimize);
 	virtual void ActivateSurface(surface_id surface);
 	virtual void Present(surface_id surface, const Framebuffer& framebuffer, BRect dirty);
 
@@ -101,6 +102,8 @@ private:
 	void _HandleButton(xcb_button_press_event_t* event, bool press);
 	void _HandleFocus(xcb_focus_in_event_t* event, bool in);
 	void _HandleConfigure(xcb_configure_notify_event_t* event);
+	void _HandleMapping(xcb_generic_event_t* event, bool mapped);
+	void _HandleWindowState(xcb_window_t window);
 	void _HandleExpose(xcb_expose_event_t* event);
 	void _HandleClientMessage(xcb_client_message_event_t* event);
 	void _HandleProperty(xcb_property_notify_event_t* event);
@@ -149,10 +152,10 @@ private:
 	struct Atoms
 	{
 		xcb_atom_t wmProtocols, wmDeleteWindow, wmName, wmClass, wmNormalHints, wmTransientFor,
-		    netWmName, netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog,
-		    netWmWindowTypeUtility, netWmWindowTypePopupMenu, netWmState, netWmStateModal,
-		    netActiveWindow, netSupportingWmCheck, motifWmHints, utf8String, clipboard, targets,
-		    incr, paste, sync, wake, tick;
+		    wmState, wmChangeState, netWmName, netWmWindowType, netWmWindowTypeNormal,
+		    netWmWindowTypeDialog, netWmWindowTypeUtility, netWmWindowTypePopupMenu, netWmState,
+		    netWmStateModal, netActiveWindow, netSupportingWmCheck, motifWmHints, utf8String,
+		    clipboard, targets, incr, paste, sync, wake, tick;
 	} fAtoms;
 
 	mutable std::mutex fLock;
