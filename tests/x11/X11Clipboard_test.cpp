@@ -373,4 +373,43 @@ TEST_F(X11ClipboardTest, ARequestorThatStopsReadingIsDroppedWhileOthersAreServed
 	xcb_destroy_window(Connection(), stalled);
 }
 
+// A made-up request that names one of the application's windows as the
+// requestor of a large text: answering it must not change what that window
+// listens to (its input would be gone).
+TEST_F(X11ClipboardTest, ARequestNamingAWindowOfTheApplicationLeavesItsEventsAlone)
+{
+	CopyText(LargeText(size_t(1) << 20));
+	xcb_connection_t* c = Connection();
+	xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+	    c, xcb_get_selection_owner(c, fClient.Atom("CLIPBOARD")), NULL);
+	ASSERT_NE(owner, nullptr);
+	xcb_window_t native = NativeWindow(fWindow);
+	auto masks = [&] {
+		xcb_get_window_attributes_reply_t* reply =
+		    xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, native), NULL);
+		uint32 all = reply != NULL ? reply->all_event_masks : 0;
+		free(reply);
+		return all;
+	};
+	uint32 before = masks();
+	ASSERT_NE(before & XCB_EVENT_MASK_BUTTON_PRESS, 0u);
+
+	xcb_selection_request_event_t request = {};
+	request.response_type = XCB_SELECTION_REQUEST;
+	request.owner = owner->owner;
+	request.requestor = native;
+	request.selection = fClient.Atom("CLIPBOARD");
+	request.target = fClient.Atom("UTF8_STRING");
+	request.property = fClient.Atom("MADE_UP");
+	free(owner);
+	xcb_send_event(c, 0, request.owner, XCB_EVENT_MASK_NO_EVENT,
+	               reinterpret_cast<const char*>(&request));
+	Settle();
+	xcb_atom_t type = XCB_NONE;
+	Take(native, "MADE_UP", &type);
+	EXPECT_EQ(type, fClient.Atom("INCR"));
+	Settle();
+	EXPECT_EQ(masks(), before);
+}
+
 } // namespace

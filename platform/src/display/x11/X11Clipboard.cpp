@@ -157,16 +157,20 @@ bool X11Display::_StartTransfer(xcb_window_t requestor, xcb_atom_t property, xcb
 		}
 	}
 	// The requestor's deletions of the property ask for the pieces: we hear
-	// of them only by listening on its window.
-	uint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-	xcb_change_window_attributes(fConnection, requestor, XCB_CW_EVENT_MASK, &mask);
+	// of them only by listening on its window. Not on one of ours (a
+	// request naming it is made up), whose events we choose already.
+	bool ownWindow = requestor == fUtility || _FindWindow(requestor) != NULL;
+	if (!ownWindow) {
+		uint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+		xcb_change_window_attributes(fConnection, requestor, XCB_CW_EVENT_MASK, &mask);
+	}
 	if (fTransfers.size() >= kMaxTransfers)
 		_DropTransfer(0);
 	uint32 size = uint32(data->size());
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, fAtoms.incr, 32, 1,
 	                    &size);
-	fTransfers.push_back(
-	    Transfer{requestor, property, type, std::move(data), 0, system_time() + kTransferTimeout});
+	fTransfers.push_back(Transfer{requestor, property, type, std::move(data), 0, ownWindow,
+	                              system_time() + kTransferTimeout});
 	std::lock_guard<std::mutex> lock(fOutboxLock);
 	if (!fTransfersOpen) {
 		fTransfersOpen = true;
@@ -209,8 +213,9 @@ void X11Display::_ExpireTransfers()
 void X11Display::_DropTransfer(size_t index)
 {
 	xcb_window_t requestor = fTransfers[index].requestor;
+	bool ownWindow = fTransfers[index].ownWindow;
 	fTransfers.erase(fTransfers.begin() + index);
-	bool listening = false;
+	bool listening = ownWindow;
 	for (const Transfer& transfer : fTransfers)
 		listening = listening || transfer.requestor == requestor;
 	if (!listening) {

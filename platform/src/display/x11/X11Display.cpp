@@ -708,9 +708,15 @@ void X11Display::SetSurfaceMinimized(surface_id id, bool minimize)
 		return;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		// Show() shows a hidden window; there is nothing to iconify.
-		if (!surface->visible || surface->popup || surface->iconic == minimize)
+		if (surface->popup || surface->iconic == minimize)
 			return;
+		// Show() shows a hidden window; there is nothing to iconify, and
+		// nothing to show again but the window's belief.
+		if (!surface->visible) {
+			if (!minimize)
+				surface->iconic = false;
+			return;
+		}
 		// What the window now believes; the manager's confirmation is no
 		// news to it.
 		surface->iconic = minimize;

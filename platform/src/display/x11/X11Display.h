@@ -116,6 +116,8 @@ private:
 		xcb_atom_t type;
 		std::shared_ptr<const std::string> data;
 		size_t sent;
+		// A window of ours, which hears its property changes anyway.
+		bool ownWindow;
 		// Dropped when the requestor has not taken the last piece by then.
 		bigtime_t deadline;
 	};
