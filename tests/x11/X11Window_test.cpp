@@ -238,6 +238,41 @@ TEST_F(X11PropertiesTest, TitleHintsAndTypeAreSetForOtherPrograms)
 	CloseWindow(window);
 }
 
+// The window manager offers no button or menu item for what the flags refuse.
+TEST_F(X11PropertiesTest, FlagsTakeTheirFunctionsFromTheWindowManager)
+{
+	const struct
+	{
+		uint32 flags;
+		uint32 hintFlags;
+		uint32 functions;
+	} cases[] = {
+	    {0, 2, 0},
+	    {B_NOT_MINIMIZABLE, 3, 1 | 8},
+	    {B_NOT_CLOSABLE | B_NOT_ZOOMABLE, 3, 1 | 16 | 32},
+	    {B_NOT_MOVABLE | B_NOT_RESIZABLE, 3, 1 | 2 | 4},
+	};
+	for (const auto& entry : cases) {
+		BWindow* window =
+		    new BWindow(BRect(10, 20, 209, 119), "Flags", B_TITLED_WINDOW, entry.flags);
+		window->Show();
+		Settle();
+		std::vector<uint32> motif = fClient.Property32(NativeWindow(window), "_MOTIF_WM_HINTS");
+		ASSERT_EQ(motif.size(), 5u);
+		EXPECT_EQ(motif[0], entry.hintFlags) << "flags " << entry.flags;
+		EXPECT_EQ(motif[1], entry.functions) << "flags " << entry.flags;
+		EXPECT_EQ(motif[2], 1u) << "decorated";
+		{
+			// Changed later, too.
+			BAutolock lock(window);
+			window->SetFlags(0);
+		}
+		Settle();
+		EXPECT_EQ(fClient.Property32(NativeWindow(window), "_MOTIF_WM_HINTS")[0], 2u);
+		CloseWindow(window);
+	}
+}
+
 TEST_F(X11PropertiesTest, AlertsAreModalDialogsOfTheActiveWindow)
 {
 	BWindow* window = new BWindow(BRect(10, 20, 409, 319), "Owner", B_TITLED_WINDOW, 0);

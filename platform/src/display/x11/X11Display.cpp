@@ -651,7 +651,22 @@ void X11Display::_ApplyStyle(Surface* surface)
 	// Flags, functions, decorations, input mode, status: the borderless
 	// looks draw no title bar of the window manager's.
 	bool decorated = style.look != B_NO_BORDER_WINDOW_LOOK && style.look != B_BORDERED_WINDOW_LOOK;
-	uint32 motif[5] = {2, 0, decorated ? 1u : 0u, 0, 0};
+	// The functions the manager offers: all but those the flags refuse.
+	const struct
+	{
+		uint32 flag, function;
+	} refused[] = {{B_NOT_RESIZABLE, 2},
+	               {B_NOT_MOVABLE, 4},
+	               {B_NOT_MINIMIZABLE, 8},
+	               {B_NOT_ZOOMABLE, 16},
+	               {B_NOT_CLOSABLE, 32}};
+	uint32 functions = 0;
+	for (const auto& entry : refused) {
+		if ((style.flags & entry.flag) != 0)
+			functions |= entry.function;
+	}
+	uint32 motif[5] = {functions != 0 ? 3u : 2u, functions != 0 ? 1 | functions : 0,
+	                   decorated ? 1u : 0u, 0, 0};
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, surface->window, fAtoms.motifWmHints,
 	                    fAtoms.motifWmHints, 32, 5, motif);
 	_SetSizeHints(surface);
