@@ -9,6 +9,8 @@
 // surface's outbox. A delivery thread empties the outboxes into the windows'
 // queues without ever waiting for room: a window whose queue is full keeps
 // its events (in order) until it has room, and no other window waits.
+// While clipboard texts go out in pieces, it also wakes the reader now and
+// then, which drops the requestors that stopped reading.
 //
 // Present copies the dirty rows into a shared memory segment (MIT-SHM) and
 // puts only the dirty rectangle; without MIT-SHM, or with LUMO_X11_NO_SHM=1,
