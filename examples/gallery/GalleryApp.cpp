@@ -1,5 +1,6 @@
 #include "GalleryApp.h"
 
+#include "GalleryColours.h"
 #include "GalleryCommands.h"
 #include "GalleryDialogs.h"
 #include "GalleryFormWindow.h"
@@ -34,8 +35,9 @@ const char* const kAnsweredName = "Grace Hopper";
 GalleryApp::GalleryApp(const char* screenshotFolder)
     : BApplication(kSignature), fScreenshotFolder(screenshotFolder),
       fTakeScreenshots(screenshotFolder != NULL), fMainWindow(NULL), fProportionsWindow(NULL),
-      fTabsWindow(NULL), fFormWindow(NULL), fModelsWindow(NULL), fPopUpsWindow(NULL), fTree(NULL),
-      fTreeWindow(NULL), fScreenshotThread(-1), fScreenshotStatus(B_OK)
+      fTabsWindow(NULL), fFormWindow(NULL), fColours(NULL), fModelsWindow(NULL),
+      fPopUpsWindow(NULL), fTree(NULL), fTreeWindow(NULL), fScreenshotThread(-1),
+      fScreenshotStatus(B_OK)
 {
 }
 
@@ -44,8 +46,9 @@ GalleryApp::~GalleryApp()
 	ScreenshotStatus();
 	// The windows are gone, so every alert has returned.
 	GalleryDialogs::WaitForAll();
-	// Nobody watches the tree any more: save it.
+	// Nobody watches the tree or the colours any more: save them.
 	delete fTree;
+	delete fColours;
 }
 
 void GalleryApp::ReadyToRun()
@@ -62,10 +65,11 @@ void GalleryApp::ReadyToRun()
 	// the next run shows it restored.
 	fFormWindow = new GalleryFormWindow(fTakeScreenshots);
 	fFormWindow->Show();
-	fModelsWindow = new GalleryModelsWindow(fTakeScreenshots);
+	fColours = new GalleryColours(fTakeScreenshots);
+	fModelsWindow = new GalleryModelsWindow(fColours, fTakeScreenshots);
 	fModelsWindow->Show();
-	// Bound to the models window's list model, as its manager is.
-	fPopUpsWindow = new GalleryPopUpsWindow(fModelsWindow->ColoursModel(), fTakeScreenshots);
+	// Bound to the same list model as the models window's manager.
+	fPopUpsWindow = new GalleryPopUpsWindow(fColours->Messenger(), fTakeScreenshots);
 	fPopUpsWindow->Show();
 	fTree = new GalleryTree();
 	fTree->ShowEditor();
@@ -125,9 +129,9 @@ void GalleryApp::_ShowWindow(int32 uniqueId)
 	else if (uniqueId == kFormWindowId)
 		window = new GalleryFormWindow(false);
 	else if (uniqueId == kModelsWindowId)
-		window = new GalleryModelsWindow(false);
+		window = new GalleryModelsWindow(fColours, false);
 	else if (uniqueId == kPopUpsWindowId)
-		window = new GalleryPopUpsWindow(_ColoursModel(), false);
+		window = new GalleryPopUpsWindow(fColours->Messenger(), false);
 	else if (uniqueId == kTreeWatcherWindowId)
 		window = new GalleryTreeWindow(fTree->Server());
 	if (window != NULL)
@@ -264,18 +268,4 @@ status_t GalleryApp::_TakeScreenshots()
 			status = B_ERROR;
 	}
 	return status;
-}
-
-// The models window owns the list model; a pop-ups window opened later
-// finds it through the open models window (none: the pop-up stays empty).
-BMessenger GalleryApp::_ColoursModel()
-{
-	BMessenger model;
-	LumoWindow* window = LumoWindow::ShowUnique(kModelsWindowId, false);
-	if (window != NULL && window->Lock()) {
-		if (GalleryModelsWindow* models = dynamic_cast<GalleryModelsWindow*>(window))
-			model = models->ColoursModel();
-		window->Unlock();
-	}
-	return model;
 }
