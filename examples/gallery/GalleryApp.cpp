@@ -30,6 +30,21 @@ const char* const kSignature = "application/x-vnd.lumo-gallery";
 // What the screenshot run types into the string requester.
 const char* const kAnsweredName = "Grace Hopper";
 
+// Where a window without a stored frame opens.
+const BPoint kFirstFrameCorner(20, 40);
+
+// A first run has no stored frames, so every window would open at the same
+// corner, one on top of the other: they step down and to the right instead.
+// Later runs find the frames where the user left them.
+void placeOnFirstRun(BWindow* window, int32 slot)
+{
+	if (window == NULL || !window->Lock())
+		return;
+	if (window->Frame().LeftTop() == kFirstFrameCorner)
+		window->MoveTo(kFirstFrameCorner.x + slot * 40, kFirstFrameCorner.y + slot * 30);
+	window->Unlock();
+}
+
 } // namespace
 
 GalleryApp::GalleryApp(const char* screenshotFolder)
@@ -56,25 +71,35 @@ void GalleryApp::ReadyToRun()
 	if (fTakeScreenshots)
 		PrepareScreenshots();
 	fMainWindow = new GalleryMainWindow();
-	fMainWindow->Show();
 	fProportionsWindow = new GalleryProportionsWindow();
-	fProportionsWindow->Show();
 	fTabsWindow = new GalleryTabsWindow();
-	fTabsWindow->Show();
 	// In screenshot mode a first run fills the form in and saves it, so that
 	// the next run shows it restored.
 	fFormWindow = new GalleryFormWindow(fTakeScreenshots);
-	fFormWindow->Show();
 	fColours = new GalleryColours(fTakeScreenshots);
 	fModelsWindow = new GalleryModelsWindow(fColours, fTakeScreenshots);
-	fModelsWindow->Show();
 	// Bound to the same list model as the models window's manager.
 	fPopUpsWindow = new GalleryPopUpsWindow(fColours->Messenger(), fTakeScreenshots);
-	fPopUpsWindow->Show();
 	fTree = new GalleryTree();
-	fTree->ShowEditor();
 	fTreeWindow = new GalleryTreeWindow(fTree->Server());
-	fTreeWindow->Show();
+	// The main window in front, the others behind it, each a step further:
+	// shown from the back to the front.
+	fTree->ShowEditor();
+	BWindow* windows[] = {LumoWindow::ShowUnique(kTreeEditorWindowId, false),
+	                      fTreeWindow,
+	                      fPopUpsWindow,
+	                      fModelsWindow,
+	                      fFormWindow,
+	                      fTabsWindow,
+	                      fProportionsWindow,
+	                      fMainWindow};
+	const int32 count = int32(sizeof(windows) / sizeof(windows[0]));
+	for (int32 i = 0; i < count; i++) {
+		placeOnFirstRun(windows[i], count - 1 - i);
+		if (i > 0)
+			windows[i]->Show();
+	}
+	fMainWindow->Activate();
 
 	if (!fTakeScreenshots)
 		return;
