@@ -26,6 +26,15 @@ void LumoTabView::GetPreferredSize(float* width, float* height)
 		if (viewHeight > tallest)
 			tallest = viewHeight;
 	}
+	// Never narrower than the row of tabs: a tab cut off by the frame could
+	// not be read or clicked.
+	if (CountTabs() > 0) {
+		const float left = BTabView::Bounds().left;
+		const float offset = TabFrame(0).left - left;
+		const float tabsWidth = TabFrame(CountTabs() - 1).right - left + offset;
+		if (tabsWidth > widest)
+			widest = tabsWidth;
+	}
 	if (width != NULL)
 		*width = widest;
 	if (height != NULL)

@@ -1,5 +1,6 @@
 #include "GalleryApp.h"
 
+#include "GalleryColours.h"
 #include "GalleryCommands.h"
 #include "GalleryDialogs.h"
 #include "GalleryFormWindow.h"
@@ -29,13 +30,29 @@ const char* const kSignature = "application/x-vnd.lumo-gallery";
 // What the screenshot run types into the string requester.
 const char* const kAnsweredName = "Grace Hopper";
 
+// Where a window without a stored frame opens.
+const BPoint kFirstFrameCorner(20, 40);
+
+// A first run has no stored frames, so every window would open at the same
+// corner, one on top of the other: they step down and to the right instead.
+// Later runs find the frames where the user left them.
+void placeOnFirstRun(BWindow* window, int32 slot)
+{
+	if (window == NULL || !window->Lock())
+		return;
+	if (window->Frame().LeftTop() == kFirstFrameCorner)
+		window->MoveTo(kFirstFrameCorner.x + slot * 40, kFirstFrameCorner.y + slot * 30);
+	window->Unlock();
+}
+
 } // namespace
 
 GalleryApp::GalleryApp(const char* screenshotFolder)
     : BApplication(kSignature), fScreenshotFolder(screenshotFolder),
       fTakeScreenshots(screenshotFolder != NULL), fMainWindow(NULL), fProportionsWindow(NULL),
-      fTabsWindow(NULL), fFormWindow(NULL), fModelsWindow(NULL), fPopUpsWindow(NULL), fTree(NULL),
-      fTreeWindow(NULL), fScreenshotThread(-1), fScreenshotStatus(B_OK)
+      fTabsWindow(NULL), fFormWindow(NULL), fColours(NULL), fModelsWindow(NULL),
+      fPopUpsWindow(NULL), fTree(NULL), fTreeWindow(NULL), fScreenshotThread(-1),
+      fScreenshotStatus(B_OK)
 {
 }
 
@@ -44,8 +61,9 @@ GalleryApp::~GalleryApp()
 	ScreenshotStatus();
 	// The windows are gone, so every alert has returned.
 	GalleryDialogs::WaitForAll();
-	// Nobody watches the tree any more: save it.
+	// Nobody watches the tree or the colours any more: save them.
 	delete fTree;
+	delete fColours;
 }
 
 void GalleryApp::ReadyToRun()
@@ -53,24 +71,35 @@ void GalleryApp::ReadyToRun()
 	if (fTakeScreenshots)
 		PrepareScreenshots();
 	fMainWindow = new GalleryMainWindow();
-	fMainWindow->Show();
 	fProportionsWindow = new GalleryProportionsWindow();
-	fProportionsWindow->Show();
 	fTabsWindow = new GalleryTabsWindow();
-	fTabsWindow->Show();
 	// In screenshot mode a first run fills the form in and saves it, so that
 	// the next run shows it restored.
 	fFormWindow = new GalleryFormWindow(fTakeScreenshots);
-	fFormWindow->Show();
-	fModelsWindow = new GalleryModelsWindow(fTakeScreenshots);
-	fModelsWindow->Show();
-	// Bound to the models window's list model, as its manager is.
-	fPopUpsWindow = new GalleryPopUpsWindow(fModelsWindow->ColoursModel(), fTakeScreenshots);
-	fPopUpsWindow->Show();
+	fColours = new GalleryColours(fTakeScreenshots);
+	fModelsWindow = new GalleryModelsWindow(fColours, fTakeScreenshots);
+	// Bound to the same list model as the models window's manager.
+	fPopUpsWindow = new GalleryPopUpsWindow(fColours->Messenger(), fTakeScreenshots);
 	fTree = new GalleryTree();
-	fTree->ShowEditor();
 	fTreeWindow = new GalleryTreeWindow(fTree->Server());
-	fTreeWindow->Show();
+	// The main window in front, the others behind it, each a step further:
+	// shown from the back to the front.
+	fTree->ShowEditor();
+	BWindow* windows[] = {LumoWindow::ShowUnique(kTreeEditorWindowId, false),
+	                      fTreeWindow,
+	                      fPopUpsWindow,
+	                      fModelsWindow,
+	                      fFormWindow,
+	                      fTabsWindow,
+	                      fProportionsWindow,
+	                      fMainWindow};
+	const int32 count = int32(sizeof(windows) / sizeof(windows[0]));
+	for (int32 i = 0; i < count; i++) {
+		placeOnFirstRun(windows[i], count - 1 - i);
+		if (i > 0)
+			windows[i]->Show();
+	}
+	fMainWindow->Activate();
 
 	if (!fTakeScreenshots)
 		return;
@@ -125,9 +154,9 @@ void GalleryApp::_ShowWindow(int32 uniqueId)
 	else if (uniqueId == kFormWindowId)
 		window = new GalleryFormWindow(false);
 	else if (uniqueId == kModelsWindowId)
-		window = new GalleryModelsWindow(false);
+		window = new GalleryModelsWindow(fColours, false);
 	else if (uniqueId == kPopUpsWindowId)
-		window = new GalleryPopUpsWindow(_ColoursModel(), false);
+		window = new GalleryPopUpsWindow(fColours->Messenger(), false);
 	else if (uniqueId == kTreeWatcherWindowId)
 		window = new GalleryTreeWindow(fTree->Server());
 	if (window != NULL)
@@ -264,18 +293,4 @@ status_t GalleryApp::_TakeScreenshots()
 			status = B_ERROR;
 	}
 	return status;
-}
-
-// The models window owns the list model; a pop-ups window opened later
-// finds it through the open models window (none: the pop-up stays empty).
-BMessenger GalleryApp::_ColoursModel()
-{
-	BMessenger model;
-	LumoWindow* window = LumoWindow::ShowUnique(kModelsWindowId, false);
-	if (window != NULL && window->Lock()) {
-		if (GalleryModelsWindow* models = dynamic_cast<GalleryModelsWindow*>(window))
-			model = models->ColoursModel();
-		window->Unlock();
-	}
-	return model;
 }

@@ -5,6 +5,7 @@
 #include <OS.h>
 #include <String.h>
 
+class GalleryColours;
 class GalleryFormWindow;
 class GalleryMainWindow;
 class GalleryModelsWindow;
@@ -38,7 +39,6 @@ private:
 	status_t _TakeModelsScreenshots();
 	// Brings the window with this id to the front, opening it when closed.
 	void _ShowWindow(int32 uniqueId);
-	BMessenger _ColoursModel();
 
 	BString fScreenshotFolder;
 	bool fTakeScreenshots;
@@ -48,6 +48,8 @@ private:
 	GalleryProportionsWindow* fProportionsWindow;
 	GalleryTabsWindow* fTabsWindow;
 	GalleryFormWindow* fFormWindow;
+	// The list model the models and pop-ups windows are bound to.
+	GalleryColours* fColours;
 	GalleryModelsWindow* fModelsWindow;
 	GalleryPopUpsWindow* fPopUpsWindow;
 	// The served tree and the window that watches it; the editor window is

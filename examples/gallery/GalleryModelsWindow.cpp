@@ -1,5 +1,6 @@
 #include "GalleryModelsWindow.h"
 
+#include "GalleryColours.h"
 #include "GalleryCommands.h"
 #include "GalleryStateFile.h"
 
@@ -20,20 +21,6 @@
 #include <initializer_list>
 
 namespace {
-
-struct SampleColour
-{
-	const char* name;
-	const char* hex;
-	bool favourite;
-};
-
-const SampleColour kColours[] = {
-    {"Coral", "#FF7F50", true},
-    {"Teal", "#008080", false},
-    {"Saffron", "#F4C430", false},
-    {"Indigo", "#4B0082", true},
-};
 
 struct SampleContact
 {
@@ -80,31 +67,10 @@ BButton* findButton(BView* view, const char* label)
 
 } // namespace
 
-GalleryModelsWindow::GalleryModelsWindow(bool sampleWhenNew)
+GalleryModelsWindow::GalleryModelsWindow(GalleryColours* colours, bool sampleWhenNew)
     : LumoWindow("Lumo Gallery: models", true, kGallerySettingsName, kModelsWindowId),
-      fModelLooper(NULL), fColours(NULL), fColourManager(NULL), fContactManager(NULL), fForm(NULL)
+      fColours(colours), fColourManager(NULL), fContactManager(NULL), fForm(NULL)
 {
-	// The manager asks its model synchronously: the model needs a looper of
-	// its own.
-	fModelLooper = new BLooper("gallery colours");
-	fColours = new LumoListModel("colours", B_USER_SETTINGS_DIRECTORY, kColoursModelName);
-	fModelLooper->AddHandler(fColours);
-	bool empty = fColours->EntryNameAt(0) == NULL;
-	fModelLooper->Run();
-	if (sampleWhenNew && empty) {
-		BMessenger model(fColours);
-		for (const SampleColour& colour : kColours) {
-			BMessage value;
-			value.AddString("colourName", colour.name);
-			value.AddString("colourHex", colour.hex);
-			value.AddBool("colourFavourite", colour.favourite);
-			BMessage add('plm1');
-			add.AddString("logtext", colour.name);
-			add.AddMessage("entry_VALUE", &value);
-			model.SendMessage(&add);
-		}
-	}
-
 	SetRoot(_BuildContent());
 	_RestoreForm(sampleWhenNew);
 }
@@ -113,22 +79,10 @@ GalleryModelsWindow::~GalleryModelsWindow()
 {
 	_SaveForm();
 	// The manager hands the model what it shows when it goes; the model then
-	// saves. The synchronous send returns once the save is done.
+	// saves, so closing the window keeps the edits on disk at once.
 	fColourManager->RemoveSelf();
 	delete fColourManager;
-	BMessage save('pkm2');
-	BMessage reply;
-	BMessenger(fColours).SendMessage(&save, &reply);
-	if (fModelLooper->Lock()) {
-		fModelLooper->RemoveHandler(fColours);
-		delete fColours;
-		fModelLooper->Quit();
-	}
-}
-
-BMessenger GalleryModelsWindow::ColoursModel() const
-{
-	return BMessenger(fColours, fModelLooper);
+	fColours->Save();
 }
 
 LumoBox* GalleryModelsWindow::_BuildContent()
@@ -138,7 +92,8 @@ LumoBox* GalleryModelsWindow::_BuildContent()
 
 	root->OpenVerticalBox("Colours: a list model in its own looper", 1,
 	                      "The model keeps its file in the settings folder.");
-	fColourManager = new LumoListModelManager("colours", colourSlaveView(), "colourName", fColours);
+	fColourManager =
+	    new LumoListModelManager("colours", colourSlaveView(), "colourName", fColours->Model());
 	root->AddView(fColourManager, NULL, NULL);
 	root->CloseBox();
 

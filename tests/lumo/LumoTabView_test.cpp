@@ -173,7 +173,7 @@ TEST_F(TabConversion, BoxWithoutChildrenGivesNoTabs)
 
 TEST_F(TabConversion, PreferredSizeIsLargestPagePlusTabs)
 {
-	fRoot->AddView(new SizedView(200, 100), NULL, NULL);
+	fRoot->AddView(new SizedView(300, 100), NULL, NULL);
 	fRoot->AddView(new SizedView(150, 180), NULL, NULL);
 	LumoTabView* tabView = fRoot->ConvertToTabview();
 
@@ -182,19 +182,41 @@ TEST_F(TabConversion, PreferredSizeIsLargestPagePlusTabs)
 	float width = 0;
 	float height = 0;
 	static_cast<BView*>(TreeView(tabView))->GetPreferredSize(&width, &height);
-	EXPECT_FLOAT_EQ(width, 200);
+	EXPECT_FLOAT_EQ(width, 300);
 	EXPECT_FLOAT_EQ(height, expectedHeight);
 	width = height = 0;
 	static_cast<LumoBox*>(tabView)->GetPreferredSize(&width, &height);
-	EXPECT_FLOAT_EQ(width, 200);
+	EXPECT_FLOAT_EQ(width, 300);
 	EXPECT_FLOAT_EQ(height, expectedHeight);
 
 	// The holder lays out around it like around any child.
 	LumoBox* holder = dynamic_cast<LumoBox*>(fRoot->ChildAt(0));
 	ASSERT_NE(holder, nullptr);
 	holder->GetPreferredSize(&width, &height);
-	EXPECT_FLOAT_EQ(width, 200);
+	EXPECT_FLOAT_EQ(width, 300);
 	EXPECT_FLOAT_EQ(height, expectedHeight);
+}
+
+// Pages narrower than the row of tabs: the tab view is as wide as the row,
+// so the last tab is not cut off.
+TEST_F(TabConversion, PreferredWidthTakesInTheTabs)
+{
+	fRoot->OpenVerticalBox("A rather long first label", 0, NULL);
+	fRoot->AddView(new SizedView(20, 20), NULL, NULL);
+	fRoot->CloseBox();
+	fRoot->OpenVerticalBox("And a second one", 0, NULL);
+	fRoot->CloseBox();
+	LumoTabView* tabView = fRoot->ConvertToTabview();
+	BTabView* tabs = TreeView(tabView);
+	ASSERT_EQ(tabs->CountTabs(), 2);
+
+	float width = 0;
+	float height = 0;
+	static_cast<LumoBox*>(tabView)->GetPreferredSize(&width, &height);
+	const BRect last = tabs->TabFrame(1);
+	EXPECT_GT(last.right, 100) << "the labels make the tabs wider than the pages";
+	EXPECT_FLOAT_EQ(width, last.right - tabs->Bounds().left + tabs->TabFrame(0).left -
+	                           tabs->Bounds().left);
 }
 
 TEST_F(TabConversion, StateOperationsReachEveryPage)

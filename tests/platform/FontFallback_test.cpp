@@ -79,8 +79,7 @@ void StartWithFonts(const FallbackCase& c, const std::string& config, const std:
 	delete app;
 	fflush(stderr);
 	std::ifstream in(log);
-	const std::string warning =
-	    "font Liberation Sans not found, using " + c.plain + " instead";
+	const std::string warning = "font Liberation Sans not found, using " + c.plain + " instead";
 	int warnings = 0;
 	for (std::string line; std::getline(in, line);) {
 		if (line.find(warning) != std::string::npos &&

@@ -173,6 +173,38 @@ TEST(MenuItems, RemovingItems)
 	delete file;
 }
 
+// A range goes at once: the others keep their order, the removed items
+// belong to no menu, and the label of a pop-up whose marked item went back
+// to its name.
+TEST(MenuItems, RemovingARange)
+{
+	BMenu* top = new BMenu("top");
+	BPopUpMenu* choices = new BPopUpMenu("?");
+	std::vector<BMenuItem*> items;
+	for (const char* label : {"A", "B", "C", "D", "E", "F"}) {
+		items.push_back(new BMenuItem(label, new BMessage('pick')));
+		choices->AddItem(items.back());
+	}
+	top->AddItem(choices);
+	items[3]->SetMarked(true);
+	EXPECT_STREQ(choices->Superitem()->Label(), "D");
+
+	EXPECT_TRUE(choices->RemoveItems(2, 3));
+	ASSERT_EQ(choices->CountItems(), 3);
+	EXPECT_EQ(choices->ItemAt(0), items[0]);
+	EXPECT_EQ(choices->ItemAt(1), items[1]);
+	EXPECT_EQ(choices->ItemAt(2), items[5]);
+	for (int i = 2; i <= 4; i++) {
+		EXPECT_EQ(items[i]->Menu(), nullptr);
+		delete items[i];
+	}
+	EXPECT_STREQ(choices->Superitem()->Label(), "?");
+
+	EXPECT_TRUE(choices->RemoveItems(0, 3, true));
+	EXPECT_EQ(choices->CountItems(), 0);
+	delete top;
+}
+
 TEST(MenuItems, RadioModeAndLabelFromMarked)
 {
 	BMenu* top = new BMenu("top");

@@ -15,11 +15,13 @@
 
 #include <LumoListModel.h>
 
+#include "GalleryColours.h"
 #include "GalleryCommands.h"
 #include "GalleryModelsWindow.h"
 #include "GalleryStateFile.h"
 #include "WindowTestFixture.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,9 +47,9 @@ protected:
 		BEntry(SettingsPath(kModelsFormStateName).c_str()).Remove();
 	}
 
-	GalleryModelsWindow* Open(bool sampleWhenNew)
+	GalleryModelsWindow* Open(GalleryColours* colours, bool sampleWhenNew)
 	{
-		GalleryModelsWindow* window = new GalleryModelsWindow(sampleWhenNew);
+		GalleryModelsWindow* window = new GalleryModelsWindow(colours, sampleWhenNew);
 		window->Show();
 		EXPECT_TRUE(testing::WaitForIdle());
 		return window;
@@ -88,7 +90,8 @@ protected:
 
 TEST_F(GalleryModelsWindowTest, ClosingSavesBothAndTheNextWindowShowsThem)
 {
-	GalleryModelsWindow* window = Open(true);
+	std::unique_ptr<GalleryColours> colours(new GalleryColours(true));
+	GalleryModelsWindow* window = Open(colours.get(), true);
 	EXPECT_EQ(Rows(window, "colourName"),
 	          (std::vector<std::string>{"Coral", "Teal", "Saffron", "Indigo"}));
 	EXPECT_EQ(Rows(window, "contactName"),
@@ -107,7 +110,9 @@ TEST_F(GalleryModelsWindowTest, ClosingSavesBothAndTheNextWindowShowsThem)
 	EXPECT_STREQ(saved.EntryValueAt(0)->GetString("colourHex", ""), "#FF0000");
 	EXPECT_STREQ(saved.EntryNameAt(3), "Indigo");
 
-	window = Open(false);
+	// A later run: the colours come back from their file.
+	colours.reset(new GalleryColours(false));
+	window = Open(colours.get(), false);
 	EXPECT_EQ(Rows(window, "colourName"),
 	          (std::vector<std::string>{"Coral", "Teal", "Saffron", "Indigo"}));
 	EXPECT_EQ(Rows(window, "contactName"),
@@ -125,7 +130,8 @@ TEST_F(GalleryModelsWindowTest, ClosingSavesBothAndTheNextWindowShowsThem)
 
 TEST_F(GalleryModelsWindowTest, WithoutFilesOrSamplesBothStartEmpty)
 {
-	GalleryModelsWindow* window = Open(false);
+	GalleryColours colours(false);
+	GalleryModelsWindow* window = Open(&colours, false);
 	EXPECT_TRUE(Rows(window, "colourName").empty());
 	EXPECT_TRUE(Rows(window, "contactName").empty());
 	CloseWindow(window);

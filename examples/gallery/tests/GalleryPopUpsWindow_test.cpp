@@ -1,6 +1,7 @@
 // The gallery's pop-ups window: the theme chosen comes back when the window
 // opens again, the sample states load and save through their pop-up, and
-// the colours pop-up edits the models window's list model.
+// the colours pop-up edits the list model the models window shows, with or
+// without that window.
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,14 @@
 #include <LumoPupMsgList.h>
 #include <LumoStatusBox.h>
 
+#include "GalleryColours.h"
 #include "GalleryCommands.h"
 #include "GalleryModelsWindow.h"
 #include "GalleryPopUpsWindow.h"
 #include "WindowTestFixture.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -37,6 +40,17 @@ std::string SettingsPath(const char* name)
 	EXPECT_EQ(find_directory(B_USER_SETTINGS_DIRECTORY, &path, true), B_OK);
 	path.Append(name);
 	return path.Path();
+}
+
+// The hex value of a colour in the model's file.
+std::string SavedHex(const char* name)
+{
+	BFile file(SettingsPath(kColoursModelName).c_str(), B_READ_ONLY);
+	BMessage data;
+	EXPECT_EQ(data.Unflatten(&file), B_OK);
+	BMessage value;
+	EXPECT_EQ(data.FindMessage(name, &value), B_OK) << name;
+	return value.GetString("colourHex", "");
 }
 
 class GalleryPopUpsWindowTest : public WindowTestFixture
@@ -142,13 +156,11 @@ TEST_F(GalleryPopUpsWindowTest, SampleStatesLoadAndSave)
 
 TEST_F(GalleryPopUpsWindowTest, ColoursPopUpEditsTheModelsWindowsModel)
 {
-	GalleryModelsWindow* models = new GalleryModelsWindow(true);
+	std::unique_ptr<GalleryColours> colours(new GalleryColours(true));
+	GalleryModelsWindow* models = new GalleryModelsWindow(colours.get(), true);
 	models->Show();
 	ASSERT_TRUE(testing::WaitForIdle());
-	models->Lock();
-	BMessenger model = models->ColoursModel();
-	models->Unlock();
-	GalleryPopUpsWindow* window = Open(model, false);
+	GalleryPopUpsWindow* window = Open(colours->Messenger(), false);
 
 	Choose(window->EntryPup(), "Teal");
 	EXPECT_EQ(TextOf(window, "colourHex"), "#008080");
@@ -157,16 +169,22 @@ TEST_F(GalleryPopUpsWindowTest, ColoursPopUpEditsTheModelsWindowsModel)
 	Choose(window->EntryPup(), "Coral");
 	EXPECT_EQ(TextOf(window, "colourHex"), "#FF7F50");
 	CloseWindow(window);
-	// The models window saves its model as it closes.
+	// The models window saves the model as it closes.
 	CloseWindow(models);
 	ASSERT_TRUE(testing::WaitForIdle());
+	EXPECT_EQ(SavedHex("Teal"), "#007070");
 
-	BFile file(SettingsPath(kColoursModelName).c_str(), B_READ_ONLY);
-	BMessage data;
-	ASSERT_EQ(data.Unflatten(&file), B_OK);
-	BMessage teal;
-	ASSERT_EQ(data.FindMessage("Teal", &teal), B_OK);
-	EXPECT_STREQ(teal.GetString("colourHex"), "#007070");
+	// Without the models window the pop-up is still bound to the model, and
+	// the model saves when the application lets it go.
+	window = Open(colours->Messenger(), false);
+	Choose(window->EntryPup(), "Indigo");
+	SetText(window, "colourHex", "#4B0083");
+	Choose(window->EntryPup(), "Teal");
+	EXPECT_EQ(TextOf(window, "colourHex"), "#007070");
+	CloseWindow(window);
+	ASSERT_TRUE(testing::WaitForIdle());
+	colours.reset();
+	EXPECT_EQ(SavedHex("Indigo"), "#4B0083");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "interface/MenuWindow.h"
 
 #include <algorithm>
+#include <vector>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -145,16 +146,29 @@ BMenuItem* MenuData::RemoveAt(int32 index)
 	if (index < 0 || index >= int32(items.size()))
 		return NULL;
 	BMenuItem* item = items[index];
-	items.erase(items.begin() + index);
-	item->fMenu = NULL;
-	if (selected == index)
+	RemoveRange(index, 1);
+	return item;
+}
+
+void MenuData::RemoveRange(int32 index, int32 count)
+{
+	if (index < 0 || count <= 0 || index + count > int32(items.size()))
+		return;
+	bool markedGone = false;
+	for (int32 i = index; i < index + count; i++) {
+		items[i]->fMenu = NULL;
+		markedGone = markedGone || items[i]->fMarked;
+	}
+	// One erase for the whole range: removing a long menu item by item
+	// would move the rest of the list once per item.
+	items.erase(items.begin() + index, items.begin() + index + count);
+	if (selected >= index + count)
+		selected -= count;
+	else if (selected >= index)
 		selected = -1;
-	else if (selected > index)
-		selected--;
-	if (item->fMarked && labelFromMarked)
+	if (markedGone && labelFromMarked)
 		UpdateSuperitemLabel();
 	ItemsChanged();
-	return item;
 }
 
 void MenuData::ItemMarked(BMenuItem* item, bool marked)
@@ -806,17 +820,47 @@ BMenuItem* BMenu::RemoveItem(int32 index)
 			session->AbortFromOutside();
 	}
 	MenuLocker locker(this);
-	return fData->RemoveAt(IndexOf(item));
+	// Closing the submenu may have let others change the menu meanwhile.
+	if (ItemAt(index) != item)
+		index = IndexOf(item);
+	return fData->RemoveAt(index);
 }
 
 bool BMenu::RemoveItems(int32 index, int32 count, bool deleteItems)
 {
 	if (index < 0 || count < 0 || index + count > CountItems())
 		return false;
-	for (int32 i = 0; i < count; i++) {
-		BMenuItem* item = RemoveItem(index);
-		if (deleteItems)
-			delete item;
+	// Open submenus of the items close first, before this menu's window is
+	// locked, as for a single item.
+	std::vector<BMenuItem*> removed;
+	removed.reserve(count);
+	for (int32 i = index; i < index + count; i++) {
+		BMenuItem* item = ItemAt(i);
+		removed.push_back(item);
+		if (item->fSubmenu != NULL) {
+			if (std::shared_ptr<MenuSession> session = MenuData::Of(item->fSubmenu)->shownIn)
+				session->AbortFromOutside();
+		}
+	}
+	{
+		MenuLocker locker(this);
+		// The items where they are now; a menu changed meanwhile loses
+		// them one by one.
+		bool inPlace = index + count <= CountItems();
+		for (int32 i = 0; inPlace && i < count; i++)
+			inPlace = ItemAt(index + i) == removed[i];
+		if (inPlace) {
+			fData->RemoveRange(index, count);
+		} else {
+			for (BMenuItem* item : removed)
+				fData->RemoveAt(IndexOf(item));
+		}
+	}
+	if (deleteItems) {
+		for (BMenuItem* item : removed) {
+			if (item->fMenu == NULL)
+				delete item;
+		}
 	}
 	return true;
 }

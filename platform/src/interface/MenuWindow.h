@@ -112,6 +112,8 @@ struct MenuData
 	// Items
 	bool Insert(BMenuItem* item, int32 index);
 	BMenuItem* RemoveAt(int32 index);
+	// Removes count items from index on at once.
+	void RemoveRange(int32 index, int32 count);
 	int32 IndexOf(const BMenuItem* item) const;
 	bool Contains(const BMenuItem* item) const { return IndexOf(item) >= 0; }
 	void ItemMarked(BMenuItem* item, bool marked);

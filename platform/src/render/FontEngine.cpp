@@ -378,8 +378,7 @@ FontFace* FallbackFor(const SystemFont& font, FontFace* face)
 	const FaceName& last = font.choices[kFaceChoices - 1];
 	std::lock_guard<std::mutex> lock(sLibraryLock);
 	FontFace* fallback = NULL;
-	if (MatchFace(FaceQuery(last), last.family, last.style, &fallback) != B_OK ||
-	    fallback == face)
+	if (MatchFace(FaceQuery(last), last.family, last.style, &fallback) != B_OK || fallback == face)
 		return NULL;
 	return fallback;
 }

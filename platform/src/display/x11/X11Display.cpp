@@ -817,6 +817,10 @@ void X11Display::ActivateSurface(surface_id id)
 		}
 		xcb_set_input_focus(fConnection, XCB_INPUT_FOCUS_POINTER_ROOT, surface->window,
 		                    XCB_CURRENT_TIME);
+		// Without a manager nobody else brings an activated window to the
+		// front.
+		const uint32 above = XCB_STACK_MODE_ABOVE;
+		xcb_configure_window(fConnection, surface->window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
 	}
 	xcb_flush(fConnection);
 }
