@@ -9,6 +9,7 @@
 #include <Message.h>
 #include <MessageFilter.h>
 #include <MessageQueue.h>
+#include <MessageRunner.h>
 #include <PropertyInfo.h>
 #include <Messenger.h>
 #include <Roster.h>
