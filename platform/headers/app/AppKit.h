@@ -3,6 +3,7 @@
 // Every header of the application kit.
 #include <AppDefs.h>
 #include <Application.h>
+#include <Clipboard.h>
 #include <Handler.h>
 #include <Invoker.h>
 #include <Looper.h>
