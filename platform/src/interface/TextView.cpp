@@ -5,7 +5,6 @@
 #include <ScrollBar.h>
 #include <Window.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
