@@ -186,11 +186,12 @@ TEST_F(ClipboardTest, WatchersHearOfEveryCommitUntilTheyStop)
 	EXPECT_TRUE(inbox.Take(B_CLIPBOARD_CHANGED).empty());
 
 	// A watcher that is gone is dropped, and commits go on.
-	ASSERT_EQ(clipboard.StartWatching(BMessenger(watcher)), B_OK);
+	const BMessenger gone(watcher);
+	ASSERT_EQ(clipboard.StartWatching(gone), B_OK);
 	ASSERT_TRUE(watcher->Lock());
 	watcher->Quit();
 	CommitText(&other, "four");
-	EXPECT_EQ(clipboard.StopWatching(BMessenger(watcher)), B_BAD_VALUE);
+	EXPECT_EQ(clipboard.StopWatching(gone), B_BAD_VALUE);
 }
 
 TEST_F(ClipboardTest, CommitsFromManyThreadsAreAllCounted)

@@ -1,5 +1,7 @@
 #include <MessageRunner.h>
 
+#include <Autolock.h>
+#include <Handler.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -232,6 +234,63 @@ TEST_F(MessageRunnerTest, ATargetThatIsGoneEndsTheRunner)
 	StopLooper(doomed);
 	// The runner's next copy is due before the sentinel's, and finds the
 	// target gone.
+	ASSERT_TRUE(Sentinel(fLooper, 1000));
+	EXPECT_EQ(runner.GetInfo(NULL, NULL), B_BAD_VALUE);
+}
+
+// Deletes its runner from its own thread when the third copy arrives, as a
+// looper that counts down does.
+class CountdownLooper : public RecordingLooper
+{
+public:
+	void MessageReceived(BMessage* message) override
+	{
+		RecordingLooper::MessageReceived(message);
+		if (message->what == 'tick' && ++fTicks == 3) {
+			delete fRunner;
+			fRunner = NULL;
+			PostMessage('gone');
+		}
+	}
+
+	BMessageRunner* fRunner = NULL;
+
+private:
+	int fTicks = 0;
+};
+
+TEST_F(MessageRunnerTest, TheTargetCanDeleteItsRunnerWhileItRuns)
+{
+	CountdownLooper* looper = new CountdownLooper;
+	BMessage tick('tick');
+	{
+		// Set before the first copy can be handled.
+		BAutolock lock(looper);
+		looper->fRunner = new BMessageRunner(BMessenger(looper), &tick, 500);
+	}
+	looper->Run();
+	ASSERT_TRUE(looper->WaitFor('gone', 1));
+	ASSERT_TRUE(Sentinel(looper, 500));
+	EXPECT_EQ(looper->CountAfter('gone', 'tick'), 0u) << looper->Codes();
+	StopLooper(looper);
+}
+
+// A handler the runner targets leaves its looper.
+TEST_F(MessageRunnerTest, AHandlerThatLeftItsLooperEndsTheRunner)
+{
+	BHandler* handler = new BHandler("target");
+	{
+		BAutolock lock(fLooper);
+		fLooper->AddHandler(handler);
+	}
+	BMessage tick('tick');
+	BMessageRunner runner(BMessenger(handler), &tick, 1000);
+	ASSERT_EQ(runner.InitCheck(), B_OK);
+	{
+		BAutolock lock(fLooper);
+		fLooper->RemoveHandler(handler);
+	}
+	delete handler;
 	ASSERT_TRUE(Sentinel(fLooper, 1000));
 	EXPECT_EQ(runner.GetInfo(NULL, NULL), B_BAD_VALUE);
 }
