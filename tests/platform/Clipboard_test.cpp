@@ -125,6 +125,15 @@ TEST_F(ClipboardTest, LocalChangesStayLocalUntilCommitted)
 	ASSERT_EQ(first.Revert(), B_OK);
 	EXPECT_EQ(TextOf(&first), "kept");
 	first.Unlock();
+
+	// Unlocked without a commit, the changes are gone at the next Lock().
+	ASSERT_TRUE(first.Lock());
+	first.Clear();
+	PutText(&first, "dropped");
+	first.Unlock();
+	ASSERT_TRUE(first.Lock());
+	EXPECT_EQ(TextOf(&first), "kept");
+	first.Unlock();
 }
 
 TEST_F(ClipboardTest, EachCommitCountsAndCommitTrueFailsAfterAnother)

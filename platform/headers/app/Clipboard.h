@@ -62,6 +62,8 @@ public:
 	// outermost Lock() takes the clipboard's current data. False only when
 	// the lock cannot be had.
 	bool Lock();
+	// Releases one Lock(). The next outermost Lock() takes the clipboard's
+	// data again: changes not committed by then are dropped.
 	void Unlock();
 	// True when the calling thread holds the lock.
 	bool IsLocked() const;

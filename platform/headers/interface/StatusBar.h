@@ -34,21 +34,23 @@ public:
 
 	// Adopts the parent's view colour, as the string view does.
 	virtual void AttachedToWindow();
+	// Answers B_UPDATE_STATUS_BAR and B_RESET_STATUS_BAR.
 	virtual void MessageReceived(BMessage* message);
 	virtual void Draw(BRect updateRect);
 	virtual void FrameResized(float newWidth, float newHeight);
 
-	virtual void SetBarColor(rgb_color color);
 	// The colour of the filled part; B_STATUS_BAR_COLOR at first.
+	virtual void SetBarColor(rgb_color color);
 	rgb_color BarColor() const;
 	// The bar's height, outline included (16 at first); the view's height
 	// changes to fit the text line and the bar.
 	virtual void SetBarHeight(float height);
 	float BarHeight() const;
 
-	// Texts are copied; NULL is the empty text.
+	// The text after the label (copied; NULL is the empty text).
 	virtual void SetText(const char* text);
 	const char* Text() const;
+	// The text before the trailing label (copied; NULL is the empty text).
 	virtual void SetTrailingText(const char* text);
 	const char* TrailingText() const;
 	// The labels given to the constructor or Reset(); "" for none.
@@ -58,7 +60,9 @@ public:
 	// A maximum that is not positive is taken as 1; the value is kept
 	// within it.
 	virtual void SetMaxValue(float max);
+	// 100 at first.
 	float MaxValue() const;
+	// How much of MaxValue() is done.
 	float CurrentValue() const;
 
 	// Adds delta to the value, kept between 0 and MaxValue(); texts that
