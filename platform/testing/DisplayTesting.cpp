@@ -29,6 +29,16 @@ bool UsesSharedMemory(BWindow* window)
 	return BPrivate::GetDisplay()->UsesSharedMemory(BPrivate::WindowData::SurfaceOf(window));
 }
 
+bool DisplayClipboardText(std::string* text)
+{
+	return BPrivate::GetDisplay()->ClipboardText(text);
+}
+
+void SetDisplayClipboardText(const std::string& text)
+{
+	BPrivate::GetDisplay()->SetClipboardText(text);
+}
+
 void PresentAgain(BWindow* window, BRect dirty)
 {
 	if (window == NULL || !window->Lock())

@@ -30,6 +30,12 @@ bool UsesSharedMemory(BWindow* window);
 // display time. Locks the window.
 void PresentAgain(BWindow* window, BRect dirty);
 
+// The display's clipboard, below be_clipboard: what another program would
+// paste (false when there is no text), and putting text there as another
+// program would.
+bool DisplayClipboardText(std::string* text);
+void SetDisplayClipboardText(const std::string& text);
+
 // The backend a process would choose from LUMO_DISPLAY and DISPLAY (NULL for
 // unset) when the server does or does not accept a connection: "headless"
 // or "x11". `warning` gets what would be printed on stderr.

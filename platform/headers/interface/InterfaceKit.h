@@ -34,6 +34,7 @@
 #include <ScrollView.h>
 #include <SeparatorItem.h>
 #include <Slider.h>
+#include <StatusBar.h>
 #include <StringItem.h>
 #include <StringView.h>
 #include <TabView.h>

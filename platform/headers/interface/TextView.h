@@ -52,7 +52,7 @@ enum undo_state
 // remove, the arrows move by character and line, Home and End go to the
 // line's ends, Page Up and Down by a view's height; with Shift they extend
 // the selection. Command+A, X, C and V select all, cut, copy and paste
-// (through a clipboard of the process's own); with undo on, Command+Z
+// (through be_clipboard, as "text/plain"); with undo on, Command+Z
 // takes back the last edit and a second one redoes it. The mouse places the caret;
 // dragging, Shift+click, a double click (word) and a triple click (line)
 // select.
@@ -125,12 +125,14 @@ public:
 	// Puts the caret at the start of lineNumber.
 	void GoToLine(int32 lineNumber);
 
-	// The clipboard argument is not used: text goes through a clipboard of
-	// the process's own.
+	// Copies the selection to the clipboard (be_clipboard when NULL), then
+	// deletes it.
 	virtual void Cut(BClipboard* clipboard = NULL);
-	// Copies the selection to the process's clipboard.
+	// Commits the selection to the clipboard (be_clipboard when NULL) as its
+	// only data, "text/plain".
 	virtual void Copy(BClipboard* clipboard = NULL);
-	// Replaces the selection with the clipboard's text.
+	// Replaces the selection with the clipboard's "text/plain" (be_clipboard
+	// when NULL).
 	virtual void Paste(BClipboard* clipboard = NULL);
 	// Deletes the selection.
 	void Clear();

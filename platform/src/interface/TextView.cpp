@@ -1,10 +1,9 @@
 #include <TextView.h>
 
+#include <Clipboard.h>
 #include <Message.h>
 #include <ScrollBar.h>
 #include <Window.h>
-
-#include "display/Display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -523,14 +522,21 @@ void BTextView::GoToLine(int32 lineNumber)
 
 // #pragma mark - Clipboard
 
-void BTextView::Copy(BClipboard*)
+void BTextView::Copy(BClipboard* clipboard)
 {
 	int32 start, end;
 	GetSelection(&start, &end);
 	if (start == end)
 		return;
-	// The display's clipboard: shared with other programs on a real screen.
-	BPrivate::GetDisplay()->SetClipboardText(fText.substr(size_t(start), size_t(end - start)));
+	// be_clipboard is the display's clipboard too: shared with other
+	// programs on a real screen.
+	BClipboard* target = clipboard != NULL ? clipboard : be_clipboard;
+	if (!target->Lock())
+		return;
+	target->Clear();
+	target->Data()->AddData("text/plain", B_MIME_TYPE, fText.data() + start, end - start);
+	target->Commit();
+	target->Unlock();
 }
 
 void BTextView::Cut(BClipboard* clipboard)
@@ -543,10 +549,18 @@ void BTextView::Cut(BClipboard* clipboard)
 	_UserDelete(start, end, B_UNDO_CUT);
 }
 
-void BTextView::Paste(BClipboard*)
+void BTextView::Paste(BClipboard* clipboard)
 {
+	BClipboard* source = clipboard != NULL ? clipboard : be_clipboard;
 	std::string text;
-	if (BPrivate::GetDisplay()->ClipboardText(&text) && !text.empty())
+	if (!source->Lock())
+		return;
+	const void* bytes = NULL;
+	ssize_t length = 0;
+	if (source->Data()->FindData("text/plain", B_MIME_TYPE, &bytes, &length) == B_OK)
+		text.assign(static_cast<const char*>(bytes), size_t(length));
+	source->Unlock();
+	if (!text.empty())
 		_UserInsert(text.data(), int32(text.size()), B_UNDO_PASTE);
 }
 
