@@ -45,7 +45,9 @@ enum
 	kCmdShowTreeEditor = 'GTed',
 	kCmdShowTreeWatcher = 'GTwa',
 	kCmdTreeSelected = 'GTse',
-	kCmdTreeInvoked = 'GTin'
+	kCmdTreeInvoked = 'GTin',
+	kCmdRunProgress = 'GRun',
+	kCmdProgressStep = 'GStp'
 };
 
 // Unique ids of the gallery's windows; all keep their frames in one file.

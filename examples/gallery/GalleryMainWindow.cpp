@@ -10,10 +10,12 @@
 #include <ColorControl.h>
 #include <Errors.h>
 #include <ListView.h>
+#include <MessageRunner.h>
 #include <MenuItem.h>
 #include <OutlineListView.h>
 #include <PopUpMenu.h>
 #include <RadioButton.h>
+#include <StatusBar.h>
 #include <String.h>
 #include <StringItem.h>
 #include <StringView.h>
@@ -49,12 +51,15 @@ const char* const kNotes = "A text view in a scroll view. It stretches with its 
                            "Cut, Copy, Paste and Select all in the Edit menu act on it "
                            "while it has the focus.";
 
+const int32 kProgressSteps = 20;
+
 } // namespace
 
 GalleryMainWindow::GalleryMainWindow()
     : LumoWindow("Lumo Gallery", true, kGallerySettingsName, kMainWindowId), fApplyButton(NULL),
       fNameControl(NULL), fMailControl(NULL), fQuality(NULL), fColour(NULL), fColourLabel(NULL),
-      fNotes(NULL), fFruits(NULL), fKits(NULL)
+      fNotes(NULL), fFruits(NULL), fKits(NULL), fProgress(NULL), fProgressRunner(NULL),
+      fProgressSteps(0)
 {
 	_BuildMenus();
 	SetRoot(_BuildContent());
@@ -64,6 +69,7 @@ GalleryMainWindow::GalleryMainWindow()
 
 GalleryMainWindow::~GalleryMainWindow()
 {
+	delete fProgressRunner;
 	DeleteListItems(fFruits);
 	DeleteListItems(fKits);
 }
@@ -129,6 +135,12 @@ LumoBox* GalleryMainWindow::_BuildContent()
 	BButton* disabled =
 	    root->AddButton("Disabled", "disabled", "A disabled button does not react.", kCmdApply);
 	disabled->SetEnabled(false);
+	fProgress = new BStatusBar(BRect(0, 0, 90, 40), "progress");
+	fProgress->SetMaxValue(kProgressSteps);
+	fProgress->SetTo(0, NULL, "0 of 20");
+	root->AddView(fProgress, NULL, "A status bar: each step is a message from a BMessageRunner.");
+	root->AddButton("Run", "run", "Fills the bar in two seconds, a step every tenth.",
+	                kCmdRunProgress);
 	root->CloseBox();
 
 	root->OpenVerticalBox("Choices", 0, "Check boxes, radio buttons and pop-ups.");
@@ -204,6 +216,12 @@ LumoBox* GalleryMainWindow::_BuildContent()
 void GalleryMainWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
+	case kCmdRunProgress:
+		_RunProgress();
+		break;
+	case kCmdProgressStep:
+		_StepProgress();
+		break;
 	case kCmdAbout:
 		GalleryDialogs::ShowMessage("Lumo Gallery: every stock widget of the Lumo box building "
 		                            "calls, laid out by boxes alone.",
@@ -364,4 +382,27 @@ void GalleryMainWindow::_ReportChoice(BMessage* message)
 	}
 	if (text.Length() > 0)
 		SetStatus(text.String());
+}
+
+void GalleryMainWindow::_RunProgress()
+{
+	delete fProgressRunner;
+	fProgressSteps = 0;
+	fProgress->Reset();
+	fProgress->SetMaxValue(kProgressSteps);
+	fProgress->SetTo(0, NULL, "0 of 20");
+	BMessage step(kCmdProgressStep);
+	fProgressRunner = new BMessageRunner(BMessenger(this), &step, 100000, kProgressSteps);
+	SetStatus("Run: the message runner sends a step every tenth of a second.");
+}
+
+void GalleryMainWindow::_StepProgress()
+{
+	fProgressSteps++;
+	BString count;
+	count.SetToFormat("%d of %d", int(fProgressSteps), int(kProgressSteps));
+	const bool done = fProgressSteps >= kProgressSteps;
+	fProgress->Update(1, NULL, count.String());
+	if (done)
+		SetStatus("Run: all steps arrived.");
 }

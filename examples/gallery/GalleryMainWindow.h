@@ -6,7 +6,9 @@
 class BButton;
 class BColorControl;
 class BListView;
+class BMessageRunner;
 class BOutlineListView;
+class BStatusBar;
 class BStringView;
 class BTextControl;
 class BTextView;
@@ -35,6 +37,8 @@ private:
 	LumoBox* _BuildContent();
 	void _ReportChoice(BMessage* message);
 	void _FitNotes();
+	void _RunProgress();
+	void _StepProgress();
 
 	BButton* fApplyButton;
 	BTextControl* fNameControl;
@@ -45,4 +49,8 @@ private:
 	BTextView* fNotes;
 	BListView* fFruits;
 	BOutlineListView* fKits;
+	// Filled a step at a time by the runner's messages.
+	BStatusBar* fProgress;
+	BMessageRunner* fProgressRunner;
+	int32 fProgressSteps;
 };
