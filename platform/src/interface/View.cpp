@@ -1312,11 +1312,21 @@ void BView::GetFontHeight(font_height* height) const
 
 Painter* BView::_BeginDrawing()
 {
-	if (fWindow == NULL || _IsHiddenInTree())
+	if (fWindow == NULL)
 		return NULL;
-	Painter* painter = fWindow->fData->PainterFor(this);
-	if (painter == NULL)
-		return NULL;
+	BPrivate::WindowData* data = fWindow->fData;
+	Painter* painter;
+	if (data->fPainterView == this) {
+		// Set up for this view, which was shown then: hiding any view
+		// forgets it.
+		painter = &data->fPainter;
+	} else {
+		if (_IsHiddenInTree())
+			return NULL;
+		painter = data->PainterFor(this);
+		if (painter == NULL)
+			return NULL;
+	}
 	const BPrivate::ViewDrawingState& state = fState->current;
 	painter->SetHighColor(state.highColor);
 	painter->SetLowColor(state.lowColor);
@@ -1371,6 +1381,8 @@ float BView::_DrawingScale() const
 
 bool BView::_RecordShape(uint8 type, const BPoint* points, int32 count, const pattern& p)
 {
+	if (fState->pictures.empty())
+		return false;
 	BPrivate::PictureOp* op = Record(fState, type, p);
 	if (op == NULL)
 		return false;
@@ -1380,6 +1392,8 @@ bool BView::_RecordShape(uint8 type, const BPoint* points, int32 count, const pa
 
 bool BView::_RecordRect(uint8 type, BRect rect, const pattern& p)
 {
+	if (fState->pictures.empty())
+		return false;
 	const BPoint corners[] = {rect.LeftTop(), rect.RightBottom()};
 	return _RecordShape(type, corners, 2, p);
 }

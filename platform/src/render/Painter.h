@@ -58,6 +58,8 @@ public:
 	// The clip is in framebuffer pixels; it is intersected with the target's
 	// bounds (also when the target is resized later).
 	void SetClipping(const BRegion& clip);
+	// The same for a clip of one rectangle, without region arithmetic.
+	void SetClipping(const clipping_rect& clip);
 	void ClearClipping();
 	// The clip in effect: the one set, within the target's bounds.
 	const BRegion& Clipping();
@@ -74,6 +76,19 @@ public:
 	void SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc);
 	source_alpha SourceAlpha() const { return fSourceAlpha; }
 	alpha_function AlphaFunction() const { return fAlphaFunction; }
+
+	// Backgrounds. FillBackground() writes the colour to every pixel of the
+	// clip, whatever the mode. BeginBackground() promises the same, but may
+	// write the colour later: where something draws over the clip, it is
+	// written first; where a FillBackground() inside the clip comes first,
+	// it is never written (children that cover their parent). What is left
+	// is written by the matching EndBackground(). Levels nest. So what the
+	// pixels show is as if the colour had been written at once.
+	void FillBackground(rgb_color color);
+	void BeginBackground(rgb_color color);
+	void EndBackground();
+	// Writes every colour still owed.
+	void FlushBackgrounds();
 
 	void FillRect(BRect rect, const pattern& p = B_SOLID_HIGH);
 	// A frame of the pen size inside the rectangle.
@@ -126,8 +141,41 @@ public:
 	void CopyBits(BRect source, BRect dest);
 
 private:
-	bool _Prepare();
+	// Also writes any owed background the clip reaches, so call it before
+	// writing pixels.
+	bool _Prepare()
+	{
+		const bool ready = _ClipReady();
+		if (ready && fOwedCount > 0)
+			_PayOwed(fClipFrame);
+		return ready;
+	}
+	// Whether the clip in effect is set up and not empty.
+	bool _ClipReady()
+	{
+		if (fTarget == NULL || fTarget->Width() != fClipWidth || fTarget->Height() != fClipHeight)
+			return _PrepareSlow();
+		return !fClipRects.empty();
+	}
+	bool _PrepareSlow();
 	void _UpdateClip();
+	bool _ClipContains(int64 x, int64 y) const;
+
+	// A background colour not yet written: area less covered, where covered
+	// is the union of two rectangles that grows as children fill their clip
+	// in rows (left to right, top to bottom) or columns.
+	struct Owed
+	{
+		clipping_rect area;
+		uint32 color;
+		clipping_rect block;
+		clipping_rect strip;
+		bool paid;
+	};
+	void _PayOwed(const clipping_rect& clip);
+	void _Pay(Owed& owed);
+	bool _Cover(Owed& owed, clipping_rect rect);
+	void _FillOwed(const Owed& owed, const clipping_rect& rect);
 	void _RowOp(int32 y, int32 left, int32 right, const pattern& p);
 	// Pixel coordinates; clipped here.
 	void _FillPixelRect(int64 left, int64 top, int64 right, int64 bottom, const pattern& p);
@@ -153,7 +201,12 @@ private:
 	BPoint fOrigin;
 	BRegion fUserClip;
 	bool fHasUserClip;
+	// A user clip of one rectangle is kept here instead of in fUserClip.
+	bool fUserClipIsRect;
+	clipping_rect fUserRect;
+	// fClip is made from fClipRects only when asked for.
 	BRegion fClip;
+	bool fClipRegionValid;
 	std::vector<clipping_rect> fClipRects;
 	clipping_rect fClipFrame;
 	int32 fClipWidth;
@@ -164,6 +217,9 @@ private:
 	drawing_mode fMode;
 	source_alpha fSourceAlpha;
 	alpha_function fAlphaFunction;
+	// Levels of BeginBackground(); fOwedCount of them not yet paid.
+	std::vector<Owed> fOwed;
+	int32 fOwedCount;
 };
 
 } // namespace BPrivate
