@@ -634,6 +634,170 @@ TEST_F(RenderTest, BlitAndCopyBitsMovePixels)
 	EXPECT_EQ(fFramebuffer.Pixel(10, 10), before.Pixel(10, 10)) << "uncovered pixels stay";
 }
 
+// A background begun and ended around other drawing shows what filling it
+// at once would: the same script run both ways gives the same pixels.
+TEST(RenderBackgroundTest, OwedBackgroundsShowWhatAnImmediateFillWould)
+{
+	const rgb_color kGrey = {200, 200, 200, 255};
+	const rgb_color kTeal = {0, 128, 128, 255};
+	const rgb_color kHalfRed = {255, 0, 0, 128};
+	typedef std::function<void(Painter&, bool deferred)> Script;
+	auto clip = [](Painter& p, int32 left, int32 top, int32 right, int32 bottom) {
+		p.SetClipping(clipping_rect{left, top, right, bottom});
+	};
+	auto begin = [](Painter& p, bool deferred, rgb_color color) {
+		if (deferred)
+			p.BeginBackground(color);
+		else
+			p.FillBackground(color);
+	};
+	auto end = [](Painter& p, bool deferred) {
+		if (deferred)
+			p.EndBackground();
+	};
+	// Cells of 6 x 4 pixels from (2, 3), in rows of `columns`, `gap` apart.
+	auto cells = [clip, kTeal](Painter& p, int32 columns, int32 rows, int32 gap, bool reversed) {
+		for (int32 i = 0; i < columns * rows; i++) {
+			const int32 n = reversed ? columns * rows - 1 - i : i;
+			const int32 left = 2 + (n % columns) * (6 + gap), top = 3 + (n / columns) * (4 + gap);
+			clip(p, left, top, left + 5, top + 3);
+			p.FillBackground(n % 2 == 0 ? kBlue : kTeal);
+		}
+	};
+	const struct
+	{
+		const char* name;
+		Script script;
+	} scripts[] = {
+	    {"cells tiling the area in rows",
+	     [&](Painter& p, bool d) {
+		     clip(p, 2, 3, 37, 26);
+		     begin(p, d, kRed);
+		     cells(p, 6, 6, 0, false);
+		     end(p, d);
+	     }},
+	    {"cells with gaps, the area larger than they are",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     cells(p, 4, 4, 2, false);
+		     end(p, d);
+	     }},
+	    {"one column with gaps",
+	     [&](Painter& p, bool d) {
+		     clip(p, 1, 1, 20, 28);
+		     begin(p, d, kRed);
+		     for (int32 top = 2; top < 26; top += 6) {
+			     clip(p, 1, top, 20, top + 3);
+			     p.FillBackground(kBlue);
+		     }
+		     end(p, d);
+	     }},
+	    {"cells out of order",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     cells(p, 5, 3, 1, true);
+		     end(p, d);
+	     }},
+	    {"drawing between cells reads and writes the owed colour",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     cells(p, 2, 1, 0, false);
+		     // Blends over pixels no cell has filled yet.
+		     clip(p, 0, 0, 39, 29);
+		     p.SetDrawingMode(B_OP_ALPHA);
+		     p.SetHighColor(kHalfRed);
+		     p.FillRect(BRect(5, 5, 30, 20));
+		     p.SetDrawingMode(B_OP_INVERT);
+		     p.FillRect(BRect(20, 0, 39, 3));
+		     p.SetDrawingMode(B_OP_COPY);
+		     cells(p, 6, 5, 0, false);
+		     end(p, d);
+	     }},
+	    {"drawing inside a filled cell leaves the rest owed",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     clip(p, 2, 3, 7, 6);
+		     p.FillBackground(kBlue);
+		     p.SetHighColor(kBlack);
+		     p.StrokeRect(BRect(0, 0, 39, 29));
+		     p.SetDrawingMode(B_OP_INVERT);
+		     p.FillRect(BRect(4, 4, 5, 5));
+		     p.SetDrawingMode(B_OP_COPY);
+		     end(p, d);
+	     }},
+	    {"nested levels",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     clip(p, 2, 3, 25, 18);
+		     begin(p, d, kGrey);
+		     cells(p, 2, 2, 1, false);
+		     clip(p, 20, 10, 39, 29);
+		     p.SetHighColor(kBlack);
+		     p.FillRect(BRect(0, 0, 39, 29), B_MIXED_COLORS);
+		     end(p, d);
+		     clip(p, 26, 3, 39, 18);
+		     p.FillBackground(kTeal);
+		     end(p, d);
+	     }},
+	    {"moving pixels reads what is owed",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     cells(p, 1, 1, 0, false);
+		     clip(p, 20, 0, 39, 29);
+		     p.CopyBits(BRect(0, 0, 15, 15), BRect(22, 2, 37, 17));
+		     end(p, d);
+	     }},
+	    {"a clip of several rectangles",
+	     [&](Painter& p, bool d) {
+		     BRegion ring(BRect(0, 0, 30, 25));
+		     ring.Exclude(BRect(10, 10, 20, 15));
+		     p.SetClipping(ring);
+		     begin(p, d, kRed);
+		     cells(p, 3, 3, 0, false);
+		     end(p, d);
+	     }},
+	    {"the target shrinks while a colour is owed",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     cells(p, 2, 2, 0, false);
+		     p.Target()->Resize(25, 20);
+		     clip(p, 0, 0, 39, 29);
+		     p.SetHighColor(kBlack);
+		     p.StrokeLine(BPoint(0, 19), BPoint(24, 0));
+		     end(p, d);
+	     }},
+	};
+	for (const auto& script : scripts) {
+		SCOPED_TRACE(script.name);
+		Framebuffer at[2] = {Framebuffer(40, 30), Framebuffer(40, 30)};
+		for (int deferred = 0; deferred < 2; deferred++) {
+			at[deferred].Clear(kWhite);
+			Painter painter(&at[deferred]);
+			script.script(painter, deferred != 0);
+			painter.FlushBackgrounds();
+		}
+		ASSERT_EQ(at[0].Width(), at[1].Width());
+		int32 differ = 0, red = 0;
+		for (int32 y = 0; y < at[0].Height(); y++) {
+			for (int32 x = 0; x < at[0].Width(); x++) {
+				differ += at[0].Pixel(x, y) != at[1].Pixel(x, y);
+				red += at[0].Pixel(x, y) == kRed;
+			}
+		}
+		EXPECT_EQ(differ, 0);
+		if (std::string(script.name) != "cells tiling the area in rows") {
+			EXPECT_GT(red, 0) << "the owed colour shows somewhere";
+		}
+	}
+}
+
 TEST(PngTest, RoundTripKeepsEveryPixel)
 {
 	Framebuffer image(17, 9);
