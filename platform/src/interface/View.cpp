@@ -132,8 +132,11 @@ const std::vector<BView*>& ChildIndex::ChildrenIn(const BView* parent, BRect rec
 	if (int64(right - left + 1) * (bottom - top + 1) * 2 >= int64(fColumns) * fRows) {
 		// Most of the grid, as in a full redraw: one pass in child order
 		// beats gathering from cells and sorting.
+		const BRect r = rect;
 		for (BView* child : fChildren) {
-			if (child->fFrame.Intersects(rect))
+			const BRect& f = child->fFrame;
+			if (f.IsValid() && f.left <= r.right && f.right >= r.left && f.top <= r.bottom &&
+			    f.bottom >= r.top)
 				fResult.push_back(child);
 		}
 		return fResult;

@@ -514,25 +514,37 @@ void WindowData::_DrawView(BView* view, BPoint parentOffset, BRect parentVisible
 	                    std::min(frame.bottom + parentOffset.y, parentVisible.bottom));
 	if (!visible.IsValid())
 		return;
+	BRect updateRect;
 	if (fDirtyIsRect) {
-		const clipping_rect pixels = PixelsOf(visible);
-		if (pixels.left > fDirtyRect.right || pixels.right < fDirtyRect.left ||
-		    pixels.top > fDirtyRect.bottom || pixels.bottom < fDirtyRect.top)
+		const clipping_rect clip = PixelsOf(Intersection(visible, fDirtyRect));
+		if (clip.left <= clip.right && clip.top <= clip.bottom) {
+			updateRect = BRect(clip.left, clip.top, clip.right, clip.bottom);
+		} else {
+			// Rounding may leave nothing of a view the dirty area meets.
+			const clipping_rect pixels = PixelsOf(visible);
+			if (pixels.left > fDirtyRect.right || pixels.right < fDirtyRect.left ||
+			    pixels.top > fDirtyRect.bottom || pixels.bottom < fDirtyRect.top)
+				return;
+		}
+		fUpdateClipIsRect = true;
+		fUpdateClipRect = clip;
+	} else {
+		if (!dirty.Intersects(visible))
 			return;
-	} else if (!dirty.Intersects(visible)) {
-		return;
+		_SetUpdateClip(visible, dirty);
+		updateRect = _UpdateClipFrame();
 	}
 	const BPoint offset(parentOffset.x + frame.left - view->fScroll.x,
 	                    parentOffset.y + frame.top - view->fScroll.y);
-
-	_SetUpdateClip(visible, dirty);
-	BRect updateRect = _UpdateClipFrame();
 	updateRect.left -= offset.x;
 	updateRect.top -= offset.y;
 	updateRect.right -= offset.x;
 	updateRect.bottom -= offset.y;
 	fPainter.SetOrigin(offset);
-	_ApplyUpdateClip();
+	if (fUpdateClipIsRect)
+		fPainter.SetClipping(fUpdateClipRect);
+	else
+		fPainter.SetClipping(fUpdateClip);
 	fPainterView = view;
 	fUpdatingView = view;
 

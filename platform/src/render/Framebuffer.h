@@ -27,6 +27,12 @@ inline double FloorOf(double v)
 // rounding up. NaN names pixel 0.
 inline int32 PixelCoordinate(double v)
 {
+	if (v > -kMaxCoordinate && v < kMaxCoordinate) {
+		// The usual case, where the nearest whole number needs no clamping.
+		const double shifted = v + 0.5;
+		const int32 truncated = int32(shifted);
+		return truncated - (double(truncated) > shifted ? 1 : 0);
+	}
 	double rounded = FloorOf(v + 0.5);
 	if (!(rounded > -kMaxCoordinate))
 		return rounded != rounded ? 0 : -kMaxCoordinate;

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace BPrivate {
 
 namespace {
@@ -120,10 +124,58 @@ inline bool SolidColorOf(drawing_mode mode, const pattern& p, rgb_color high, rg
 }
 
 // Four pixels of one colour, stored at once.
+#if defined(__SSE2__)
+typedef __m128i Quad;
+
+inline Quad MakeQuad(uint32 value)
+{
+	return _mm_set1_epi32(int(value));
+}
+
+inline void StoreQuad(uint32* pixels, Quad quad)
+{
+	_mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), quad);
+}
+#else
 struct Quad
 {
 	uint32 pixels[4];
 };
+
+inline Quad MakeQuad(uint32 value)
+{
+	return {{value, value, value, value}};
+}
+
+inline void StoreQuad(uint32* pixels, const Quad& quad)
+{
+	memcpy(pixels, &quad, sizeof(quad));
+}
+#endif
+
+// Writes 4 <= count <= kNarrowFill pixels of a quad, in runs of four, the
+// last one overlapping.
+inline void StoreQuads(uint32* row, int32 count, Quad quad)
+{
+	for (int32 x = 0; x + 4 < count; x += 4)
+		StoreQuad(row + x, quad);
+	StoreQuad(row + count - 4, quad);
+}
+
+// Writes one colour to count pixels.
+inline void FillRow(uint32* row, int32 count, uint32 solid)
+{
+	if (count < 4) {
+		for (int32 x = 0; x < count; x++)
+			row[x] = solid;
+		return;
+	}
+	if (count > kNarrowFill) {
+		FillPixels(row, count, solid);
+		return;
+	}
+	StoreQuads(row, count, MakeQuad(solid));
+}
 
 // Writes one colour to pixels [x0, x1] x [y0, y1], already clipped.
 inline void FillSolid(Framebuffer* target, int32 x0, int32 y0, int32 x1, int32 y1, uint32 solid)
@@ -146,12 +198,9 @@ inline void FillSolid(Framebuffer* target, int32 x0, int32 y0, int32 x1, int32 y
 	if (width <= kNarrowFill) {
 		// Narrow, as edges and small views are: runs of four, the last one
 		// overlapping, beat a call per row.
-		const Quad quad = {{solid, solid, solid, solid}};
-		for (int32 y = y0; y <= y1; y++, row += stride) {
-			for (int32 x = 0; x + 4 < width; x += 4)
-				memcpy(row + x, &quad, sizeof(quad));
-			memcpy(row + width - 4, &quad, sizeof(quad));
-		}
+		const Quad quad = MakeQuad(solid);
+		for (int32 y = y0; y <= y1; y++, row += stride)
+			StoreQuads(row, width, quad);
 		return;
 	}
 	// Fill one row, then copy it: this runs at memory speed.
@@ -239,7 +288,8 @@ Painter::Painter(Framebuffer* target)
     : fTarget(NULL), fHasUserClip(false), fUserClipIsRect(false), fUserRect({0, 0, -1, -1}),
       fClipRegionValid(false), fClipFrame({0, 0, -1, -1}), fClipWidth(-1), fClipHeight(-1),
       fHighColor(make_color(0, 0, 0)), fLowColor(make_color(255, 255, 255)), fPenSize(1.0f),
-      fMode(B_OP_COPY), fSourceAlpha(B_PIXEL_ALPHA), fAlphaFunction(B_ALPHA_OVERLAY), fOwedCount(0)
+      fMode(B_OP_COPY), fSourceAlpha(B_PIXEL_ALPHA), fAlphaFunction(B_ALPHA_OVERLAY), fOwedCount(0),
+      fClipOwesNothing(false)
 {
 	SetTarget(target);
 }
@@ -249,11 +299,6 @@ void Painter::SetTarget(Framebuffer* target)
 	FlushBackgrounds();
 	fTarget = target;
 	ClearClipping();
-}
-
-void Painter::SetOrigin(BPoint origin)
-{
-	fOrigin = origin;
 }
 
 void Painter::SetClipping(const BRegion& clip)
@@ -266,14 +311,12 @@ void Painter::SetClipping(const BRegion& clip)
 	fHasUserClip = true;
 	fUserClipIsRect = false;
 	fClipWidth = -1;
+	fClipOwesNothing = false;
 }
 
-void Painter::SetClipping(const clipping_rect& clip)
+void Painter::_SetClipRect()
 {
-	fHasUserClip = true;
-	fUserClipIsRect = true;
-	fUserRect = clip;
-	if (clip.left > clip.right || clip.top > clip.bottom)
+	if (fUserRect.left > fUserRect.right || fUserRect.top > fUserRect.bottom)
 		fUserRect = {0, 0, -1, -1};
 	if (fTarget != NULL)
 		_UpdateClip();
@@ -287,6 +330,7 @@ void Painter::ClearClipping()
 	fHasUserClip = false;
 	fUserClipIsRect = false;
 	fClipWidth = -1;
+	fClipOwesNothing = false;
 }
 
 const BRegion& Painter::Clipping()
@@ -336,6 +380,7 @@ bool Painter::_PrepareSlow()
 
 void Painter::_UpdateClip()
 {
+	fClipOwesNothing = false;
 	fClipWidth = fTarget->Width();
 	fClipHeight = fTarget->Height();
 	clipping_rect bounds = {0, 0, fClipWidth - 1, fClipHeight - 1};
@@ -440,9 +485,11 @@ void Painter::FillBackground(rgb_color color)
 		if (fClipRects.size() == 1) {
 			// Written right below: it covers what the levels owe there.
 			for (Owed& owed : fOwed) {
-				if (!owed.paid && !_Cover(owed, fClipFrame))
+				if (!owed.paid && !_Holds(owed, fClipFrame) && !_Continues(owed, fClipFrame) &&
+				    !_Cover(owed, fClipFrame))
 					_Pay(owed);
 			}
+			fClipOwesNothing = true;
 		} else {
 			_PayOwed(fClipFrame);
 		}
@@ -466,6 +513,7 @@ void Painter::BeginBackground(rgb_color color)
 			level.area = fClipFrame;
 			level.paid = false;
 			fOwedCount++;
+			fClipOwesNothing = false;
 		} else {
 			FillBackground(color);
 		}
@@ -497,6 +545,9 @@ void Painter::_PayOwed(const clipping_rect& clip)
 		    !Holds(owed.strip, clip))
 			_Pay(owed);
 	}
+	if (clip.left == fClipFrame.left && clip.top == fClipFrame.top &&
+	    clip.right == fClipFrame.right && clip.bottom == fClipFrame.bottom)
+		fClipOwesNothing = true;
 }
 
 void Painter::_Pay(Owed& owed)
@@ -745,6 +796,22 @@ void Painter::StrokeRect(BRect rect, const pattern& p)
 			FillSolidIn(fTarget, fClipFrame, l, t, r, b, solid);
 		else
 			_FillPixelRect(l, t, r, b, p);
+		return;
+	}
+	if (fast && pen == 1 && l >= fClipFrame.left && r <= fClipFrame.right && t >= fClipFrame.top &&
+	    b <= fClipFrame.bottom) {
+		// All inside the clip, as a view's frame usually is: the two rows,
+		// then both sides of each row between them.
+		const int32 width = int32(r - l + 1);
+		const size_t stride = size_t(fTarget->Stride());
+		uint32* row = fTarget->Row(int32(t)) + l;
+		FillRow(row, width, solid);
+		FillRow(fTarget->Row(int32(b)) + l, width, solid);
+		for (int64 y = t + 1; y < b; y++) {
+			row += stride;
+			row[0] = solid;
+			row[width - 1] = solid;
+		}
 		return;
 	}
 	if (fast) {

@@ -36,6 +36,7 @@
 
 #include "Framebuffer.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace BPrivate {
@@ -52,14 +53,34 @@ public:
 	void SetTarget(Framebuffer* target);
 	Framebuffer* Target() const { return fTarget; }
 
-	void SetOrigin(BPoint origin);
+	void SetOrigin(BPoint origin) { fOrigin = origin; }
 	BPoint Origin() const { return fOrigin; }
 
 	// The clip is in framebuffer pixels; it is intersected with the target's
 	// bounds (also when the target is resized later).
 	void SetClipping(const BRegion& clip);
 	// The same for a clip of one rectangle, without region arithmetic.
-	void SetClipping(const clipping_rect& clip);
+	void SetClipping(const clipping_rect& clip)
+	{
+		fHasUserClip = true;
+		fUserClipIsRect = true;
+		fUserRect = clip;
+		fClipOwesNothing = false;
+		if (fTarget != NULL && fClipRects.size() == 1 && fTarget->Width() == fClipWidth &&
+		    fTarget->Height() == fClipHeight) {
+			// Replaces a clip of one rectangle, as each view of an update does.
+			const clipping_rect r = {std::max(clip.left, 0), std::max(clip.top, 0),
+			                         std::min(clip.right, fClipWidth - 1),
+			                         std::min(clip.bottom, fClipHeight - 1)};
+			if (r.left <= r.right && r.top <= r.bottom) {
+				fClipRects[0] = r;
+				fClipFrame = r;
+				fClipRegionValid = false;
+				return;
+			}
+		}
+		_SetClipRect();
+	}
 	void ClearClipping();
 	// The clip in effect: the one set, within the target's bounds.
 	const BRegion& Clipping();
@@ -146,7 +167,7 @@ private:
 	bool _Prepare()
 	{
 		const bool ready = _ClipReady();
-		if (ready && fOwedCount > 0)
+		if (ready && fOwedCount > 0 && !fClipOwesNothing)
 			_PayOwed(fClipFrame);
 		return ready;
 	}
@@ -159,6 +180,7 @@ private:
 	}
 	bool _PrepareSlow();
 	void _UpdateClip();
+	void _SetClipRect();
 	bool _ClipContains(int64 x, int64 y) const;
 
 	// A background colour not yet written: area less covered, where covered
@@ -173,6 +195,32 @@ private:
 		bool paid;
 	};
 	void _PayOwed(const clipping_rect& clip);
+	// The next child of a row, right after the last one: what _Cover()
+	// does most, without a call.
+	static bool _Continues(Owed& owed, const clipping_rect& r)
+	{
+		clipping_rect& s = owed.strip;
+		const clipping_rect& a = owed.area;
+		if (r.top != s.top || r.bottom != s.bottom || r.left != s.right + 1 || r.right > a.right)
+			return false;
+		s.right = r.right;
+		clipping_rect& b = owed.block;
+		if (s.left == b.left && s.right == b.right) {
+			b.bottom = s.bottom;
+			s = {0, 0, -1, -1};
+		}
+		return true;
+	}
+	// Whether rect is covered already; _Cover() does the rest.
+	static bool _Holds(const Owed& owed, const clipping_rect& rect)
+	{
+		const clipping_rect& b = owed.block;
+		const clipping_rect& s = owed.strip;
+		return (rect.left >= b.left && rect.right <= b.right && rect.top >= b.top &&
+		        rect.bottom <= b.bottom) ||
+		       (rect.left >= s.left && rect.right <= s.right && rect.top >= s.top &&
+		        rect.bottom <= s.bottom);
+	}
 	void _Pay(Owed& owed);
 	bool _Cover(Owed& owed, clipping_rect rect);
 	void _FillOwed(const Owed& owed, const clipping_rect& rect);
@@ -220,6 +268,9 @@ private:
 	// Levels of BeginBackground(); fOwedCount of them not yet paid.
 	std::vector<Owed> fOwed;
 	int32 fOwedCount;
+	// Set when no level owes anything inside the clip, until the clip or the
+	// levels change.
+	bool fClipOwesNothing;
 };
 
 } // namespace BPrivate
