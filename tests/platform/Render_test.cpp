@@ -567,6 +567,50 @@ TEST_F(RenderTest, TextUsesTheHighColourAndOrigin)
 	EXPECT_LT(reddest, 64);
 }
 
+// Glyphs are kept per size: after text at one size, a character drawn at
+// another has that size's glyph, and the first size's text looks as
+// before. Characters the face lacks still advance as they measure.
+TEST(RenderTextTest, GlyphsFollowTheSizeAsItChanges)
+{
+	// Draws "xH" and returns the height of the ink right of the x.
+	auto render = [](float size, Framebuffer* target) {
+		*target = Framebuffer(120, 60);
+		target->Clear(kWhite);
+		Painter painter(target);
+		BFont font(be_plain_font);
+		font.SetSize(size);
+		painter.DrawString("xH", 2, BPoint(4, 40), font);
+		const int32 from = 4 + int32(std::ceil(font.StringWidth("x")));
+		int32 top = target->Height(), bottom = -1;
+		for (int32 y = 0; y < target->Height(); y++) {
+			for (int32 x = from; x < target->Width(); x++) {
+				if (target->Pixel(x, y) != kWhite) {
+					top = std::min(top, y);
+					bottom = std::max(bottom, y);
+				}
+			}
+		}
+		return bottom - top + 1;
+	};
+	Framebuffer small, large, smallAgain;
+	const int32 smallHeight = render(12, &small);
+	const int32 largeHeight = render(30, &large);
+	render(12, &smallAgain);
+	EXPECT_GT(smallHeight, 4);
+	EXPECT_GT(largeHeight, smallHeight * 2);
+	EXPECT_TRUE(small == smallAgain);
+
+	const char* mixed = "a\xc3\xa9\xe2\x86\x92b";
+	Framebuffer target(120, 40);
+	Painter painter(&target);
+	for (float size : {11.0f, 17.0f}) {
+		BFont font(be_plain_font);
+		font.SetSize(size);
+		EXPECT_FLOAT_EQ(painter.DrawString(mixed, int32(strlen(mixed)), BPoint(2, 30), font),
+		                font.StringWidth(mixed));
+	}
+}
+
 TEST(RenderThreadTest, ConcurrentTextDrawingMatchesSerial)
 {
 	// Sizes not drawn elsewhere, so the threads fill the glyph cache together.

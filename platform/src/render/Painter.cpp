@@ -26,19 +26,24 @@ inline uint32 Invert(uint32 pixel)
 	return pixel ^ 0x00ffffff;
 }
 
+// x / 255 for x < 65535.
+inline uint32 Div255(uint32 x)
+{
+	return (x + 1 + (x >> 8)) >> 8;
+}
+
+// Each colour component (s * alpha + d * (255 - alpha) + 127) / 255; red and
+// blue side by side in one word, as no lane exceeds 16 bits.
 inline uint32 Mix(uint32 source, uint32 dest, uint32 alpha, bool compositeAlpha)
 {
 	const uint32 inverse = 255 - alpha;
-	uint32 result = 0;
-	for (int shift = 0; shift < 24; shift += 8) {
-		uint32 value =
-		    (Component(source, shift) * alpha + Component(dest, shift) * inverse + 127) / 255;
-		result |= value << shift;
-	}
+	uint32 rb = (source & 0x00ff00ff) * alpha + (dest & 0x00ff00ff) * inverse + 0x007f007f;
+	rb = ((rb + 0x00010001 + ((rb >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
+	const uint32 g = Div255(((source >> 8) & 0xff) * alpha + ((dest >> 8) & 0xff) * inverse + 127);
 	uint32 destAlpha = dest >> 24;
 	if (compositeAlpha)
-		destAlpha = alpha + (destAlpha * inverse + 127) / 255;
-	return result | (destAlpha << 24);
+		destAlpha = alpha + Div255(destAlpha * inverse + 127);
+	return rb | (g << 8) | (destAlpha << 24);
 }
 
 // Combines colour components, keeping the destination's alpha.
@@ -1120,6 +1125,11 @@ void Painter::_BlendGlyph(const GlyphBitmap& glyph, int64 x, int64 y)
 						pixel = Invert(pixel);
 					continue;
 				}
+				if (c == 255 && colorAlpha == 255) {
+					// What Mix() gives for full coverage.
+					pixel = (color & 0x00ffffff) | (composite ? 0xff000000 : (pixel & 0xff000000));
+					continue;
+				}
 				pixel = Mix(color, pixel, (c * colorAlpha + 127) / 255, composite);
 			}
 		}
@@ -1143,13 +1153,18 @@ float Painter::DrawString(const char* text, int32 length, BPoint baseline, const
 	for (int32 i = 0; i < length && text[i] != '\0';) {
 		const uint32 codePoint = DecodeUtf8(text, length, &i);
 		GlyphBitmap glyph;
-		if (draw && codePoint >= 0x20 && face->Glyph(codePoint, size, &glyph) && glyph.width > 0 &&
-		    glyph.rows > 0) {
-			const double penX = PixelCentre(originX + advance);
-			if (std::fabs(penX) < kMaxCoordinate && std::fabs(baseRow) < kMaxCoordinate)
-				_BlendGlyph(glyph, int64(penX) + glyph.left, int64(baseRow) + 1 - glyph.top);
+		float glyphAdvance;
+		if (draw && codePoint >= 0x20) {
+			if (face->Glyph(codePoint, size, &glyph, &glyphAdvance) && glyph.width > 0 &&
+			    glyph.rows > 0) {
+				const double penX = PixelCentre(originX + advance);
+				if (std::fabs(penX) < kMaxCoordinate && std::fabs(baseRow) < kMaxCoordinate)
+					_BlendGlyph(glyph, int64(penX) + glyph.left, int64(baseRow) + 1 - glyph.top);
+			}
+		} else {
+			glyphAdvance = face->Advance(codePoint, size);
 		}
-		advance += face->Advance(codePoint, size);
+		advance += glyphAdvance;
 		if (delta != NULL)
 			advance += codePoint == ' ' ? delta->space : delta->nonspace;
 	}
