@@ -1,5 +1,6 @@
 // The renderer is internal to the platform layer; its headers are reached
 // by path because tests see only the public headers on their include path.
+#include "../../platform/src/render/FontEngine.h"
 #include "../../platform/src/render/Framebuffer.h"
 #include "../../platform/src/render/Painter.h"
 #include "../../platform/src/render/PngCodec.h"
@@ -600,7 +601,8 @@ TEST(RenderTextTest, GlyphsFollowTheSizeAsItChanges)
 	EXPECT_GT(largeHeight, smallHeight * 2);
 	EXPECT_TRUE(small == smallAgain);
 
-	const char* mixed = "a\xc3\xa9\xe2\x86\x92b";
+	const char* mixed = "a\xc3\xa9\xe2\x86\x92"
+	                    "b";
 	Framebuffer target(120, 40);
 	Painter painter(&target);
 	for (float size : {11.0f, 17.0f}) {
@@ -608,6 +610,77 @@ TEST(RenderTextTest, GlyphsFollowTheSizeAsItChanges)
 		font.SetSize(size);
 		EXPECT_FLOAT_EQ(painter.DrawString(mixed, int32(strlen(mixed)), BPoint(2, 30), font),
 		                font.StringWidth(mixed));
+	}
+}
+
+// Each pixel a glyph covers is (colour * a + pixel * (255 - a) + 127) / 255
+// per component, a being the coverage (scaled by the colour's alpha in
+// B_OP_ALPHA); its alpha becomes opaque, or stays in B_ALPHA_OVERLAY.
+// Pixels the glyph does not cover keep their colour, up to the clip's edge.
+TEST(RenderTextTest, GlyphsBlendByTheirCoverage)
+{
+	const struct
+	{
+		drawing_mode mode;
+		alpha_function function;
+		uint8 alpha;
+		int32 clipRight;
+	} cases[] = {
+	    {B_OP_OVER, B_ALPHA_OVERLAY, 255, 79},  {B_OP_COPY, B_ALPHA_OVERLAY, 90, 79},
+	    {B_OP_ALPHA, B_ALPHA_OVERLAY, 130, 79}, {B_OP_ALPHA, B_ALPHA_COMPOSITE, 200, 79},
+	    {B_OP_OVER, B_ALPHA_OVERLAY, 255, 16},  {B_OP_ALPHA, B_ALPHA_COMPOSITE, 255, 18},
+	};
+	BFont font(be_plain_font);
+	font.SetSize(23);
+	BPrivate::FontFace* face = BPrivate::FontEngine::FaceOf(font);
+	for (const char* character : {"W", "g", "l"}) {
+		BPrivate::GlyphBitmap glyph;
+		ASSERT_TRUE(face->Glyph(uint32(character[0]), 23, &glyph));
+		for (const auto& test : cases) {
+			SCOPED_TRACE(std::string(character) + " mode " + std::to_string(test.mode) +
+			             " clip to " + std::to_string(test.clipRight));
+			Framebuffer target(80, 50);
+			for (int32 y = 0; y < 50; y++) {
+				for (int32 x = 0; x < 80; x++)
+					target.SetPixel(x, y, make_color(x * 3, y * 5, (x * y) & 255, (x + y) & 255));
+			}
+			const Framebuffer before = target;
+			Painter painter(&target);
+			painter.SetClipping(clipping_rect{0, 0, test.clipRight, 49});
+			painter.SetDrawingMode(test.mode);
+			painter.SetBlendingMode(B_PIXEL_ALPHA, test.function);
+			const rgb_color color = make_color(200, 30, 120, test.alpha);
+			painter.SetHighColor(color);
+			painter.DrawString(character, 1, BPoint(10, 30), font);
+
+			const bool alphaMode = test.mode == B_OP_ALPHA;
+			const bool composite = !alphaMode || test.function == B_ALPHA_COMPOSITE;
+			int32 wrong = 0, covered = 0;
+			for (int32 y = 0; y < 50; y++) {
+				for (int32 x = 0; x < 80; x++) {
+					const int32 gx = x - (10 + glyph.left), gy = y - (31 - glyph.top);
+					uint32 c = 0;
+					if (x <= test.clipRight && gx >= 0 && gx < glyph.width && gy >= 0 &&
+					    gy < glyph.rows)
+						c = glyph.coverage[gy * glyph.width + gx];
+					const rgb_color d = before.Pixel(x, y);
+					rgb_color expected = d;
+					if (c != 0) {
+						covered++;
+						const uint32 a = alphaMode ? (c * color.alpha + 127) / 255 : c;
+						auto mix = [a](uint32 s, uint32 t) {
+							return uint8((s * a + t * (255 - a) + 127) / 255);
+						};
+						expected = make_color(mix(color.red, d.red), mix(color.green, d.green),
+						                      mix(color.blue, d.blue),
+						                      composite ? mix(255, d.alpha) : d.alpha);
+					}
+					wrong += target.Pixel(x, y) != expected;
+				}
+			}
+			EXPECT_EQ(wrong, 0);
+			EXPECT_GT(covered, 10);
+		}
 	}
 }
 

@@ -1095,6 +1095,58 @@ void Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, const pa
 	                 std::max(1.0, std::min(double(fPenSize), 1e6)), p);
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Each 16-bit lane x / 255, for x < 65535.
+inline __m128i Div255(__m128i x)
+{
+	return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)),
+	                      8);
+}
+
+// Mix() of four pixels by their coverage, exactly: no lane exceeds 16 bits.
+inline void BlendFour(uint32* pixels, const uint8* coverage, uint32 color, uint32 colorAlpha,
+                      bool composite)
+{
+	uint32 fourCoverages;
+	memcpy(&fourCoverages, coverage, 4);
+	if (fourCoverages == 0)
+		return;
+	const __m128i zero = _mm_setzero_si128();
+	__m128i alpha = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(fourCoverages)), zero);
+	if (colorAlpha != 255) {
+		alpha = Div255(_mm_add_epi16(_mm_mullo_epi16(alpha, _mm_set1_epi16(int16(colorAlpha))),
+		                             _mm_set1_epi16(127)));
+	}
+	// a0 a0 a1 a1 a2 a2 a3 a3, then each pixel's alpha in its four lanes.
+	const __m128i pairs = _mm_unpacklo_epi16(alpha, alpha);
+	const __m128i alphaLow = _mm_unpacklo_epi32(pairs, pairs);
+	const __m128i alphaHigh = _mm_unpackhi_epi32(pairs, pairs);
+	const __m128i full = _mm_set1_epi16(255);
+	// Composite alpha is a + (d * (255 - a) + 127) / 255: the mix of 255.
+	const __m128i source =
+	    _mm_unpacklo_epi8(_mm_set1_epi32(int((color & 0x00ffffff) | 0xff000000)), zero);
+	const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+	const __m128i round = _mm_set1_epi16(127);
+	auto mix = [&](__m128i d, __m128i a) {
+		const __m128i x = _mm_add_epi16(
+		    _mm_add_epi16(_mm_mullo_epi16(source, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))),
+		    round);
+		return Div255(x);
+	};
+	__m128i result = _mm_packus_epi16(mix(_mm_unpacklo_epi8(dest, zero), alphaLow),
+	                                  mix(_mm_unpackhi_epi8(dest, zero), alphaHigh));
+	if (!composite) {
+		const __m128i alphaBits = _mm_set1_epi32(int(0xff000000));
+		result = _mm_or_si128(_mm_andnot_si128(alphaBits, result), _mm_and_si128(alphaBits, dest));
+	}
+	_mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), result);
+}
+
+} // namespace
+#endif
+
 void Painter::_BlendGlyph(const GlyphBitmap& glyph, int64 x, int64 y)
 {
 	// x, y: the bitmap's top-left pixel.
@@ -1115,7 +1167,23 @@ void Painter::_BlendGlyph(const GlyphBitmap& glyph, int64 x, int64 y)
 		for (int64 row = y0; row <= y1; row++) {
 			uint32* pixels = fTarget->Row(int32(row));
 			const uint8* coverage = glyph.coverage + (row - y) * glyph.width;
-			for (int64 column = x0; column <= x1; column++) {
+			int64 column = x0;
+#if defined(__SSE2__)
+			if (!invert) {
+				for (; column + 3 <= x1; column += 4)
+					BlendFour(pixels + column, coverage + (column - x), color, colorAlpha,
+					          composite);
+				if (column <= x1 && column + 3 <= r->right) {
+					// The last few: the pixels after them are in the clip and
+					// get no coverage, so they keep their colour.
+					uint8 last[4] = {0, 0, 0, 0};
+					memcpy(last, coverage + (column - x), size_t(x1 - column + 1));
+					BlendFour(pixels + column, last, color, colorAlpha, composite);
+					column = x1 + 1;
+				}
+			}
+#endif
+			for (; column <= x1; column++) {
 				const uint32 c = coverage[column - x];
 				if (c == 0)
 					continue;
