@@ -290,10 +290,11 @@ inline double PixelCentre(double v)
 } // namespace
 
 Painter::Painter(Framebuffer* target)
-    : fTarget(NULL), fHasUserClip(false), fUserClipIsRect(false), fUserRect({0, 0, -1, -1}),
-      fClipRegionValid(false), fClipFrame({0, 0, -1, -1}), fClipWidth(-1), fClipHeight(-1),
-      fHighColor(make_color(0, 0, 0)), fLowColor(make_color(255, 255, 255)), fPenSize(1.0f),
-      fMode(B_OP_COPY), fSourceAlpha(B_PIXEL_ALPHA), fAlphaFunction(B_ALPHA_OVERLAY), fOwedCount(0),
+    : fTarget(NULL), fOriginX(0), fOriginY(0), fOriginIsWhole(true), fHasUserClip(false),
+      fUserClipIsRect(false), fUserRect({0, 0, -1, -1}), fClipRegionValid(false),
+      fClipFrame({0, 0, -1, -1}), fClipWidth(-1), fClipHeight(-1), fHighColor(make_color(0, 0, 0)),
+      fLowColor(make_color(255, 255, 255)), fPenSize(1.0f), fMode(B_OP_COPY),
+      fSourceAlpha(B_PIXEL_ALPHA), fAlphaFunction(B_ALPHA_OVERLAY), fOwedCount(0),
       fClipOwesNothing(false)
 {
 	SetTarget(target);
@@ -771,11 +772,20 @@ void Painter::_PlotPixel(int64 x, int64 y, const pattern& p)
 
 void Painter::FillRect(BRect rect, const pattern& p)
 {
-	double left, top, right, bottom;
-	if (!_Prepare() || !_PixelEdges(rect, &left, &top, &right, &bottom))
+	if (!_Prepare())
 		return;
-	const int64 l = WholePixel(left), t = WholePixel(top);
-	const int64 r = WholePixel(right), b = WholePixel(bottom);
+	int64 l, t, r, b;
+	if (!_WholeEdges(rect, &l, &t, &r, &b)) {
+		double left, top, right, bottom;
+		if (!_PixelEdges(rect, &left, &top, &right, &bottom))
+			return;
+		l = WholePixel(left);
+		t = WholePixel(top);
+		r = WholePixel(right);
+		b = WholePixel(bottom);
+	} else if (l > r || t > b) {
+		return;
+	}
 	uint32 solid = 0;
 	if (fClipRects.size() == 1 && SolidColorOf(fMode, p, fHighColor, fLowColor, &solid)) {
 		FillSolidIn(fTarget, fClipFrame, l, t, r, b, solid);
@@ -786,13 +796,22 @@ void Painter::FillRect(BRect rect, const pattern& p)
 
 void Painter::StrokeRect(BRect rect, const pattern& p)
 {
-	double left, top, right, bottom;
-	if (!_Prepare() || !_PixelEdges(rect, &left, &top, &right, &bottom))
+	if (!_Prepare())
 		return;
+	int64 l, t, r, b;
+	if (!_WholeEdges(rect, &l, &t, &r, &b)) {
+		double left, top, right, bottom;
+		if (!_PixelEdges(rect, &left, &top, &right, &bottom))
+			return;
+		l = WholePixel(left);
+		t = WholePixel(top);
+		r = WholePixel(right);
+		b = WholePixel(bottom);
+	} else if (l > r || t > b) {
+		return;
+	}
 	const int64 pen =
 	    fPenSize < 1.5f ? 1 : std::max<int64>(1, Floor(std::min(fPenSize, 1e6f) + 0.5));
-	const int64 l = WholePixel(left), t = WholePixel(top);
-	const int64 r = WholePixel(right), b = WholePixel(bottom);
 	uint32 solid = 0;
 	const bool fast =
 	    fClipRects.size() == 1 && SolidColorOf(fMode, p, fHighColor, fLowColor, &solid);

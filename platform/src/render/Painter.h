@@ -37,6 +37,7 @@
 #include "Framebuffer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace BPrivate {
@@ -53,7 +54,15 @@ public:
 	void SetTarget(Framebuffer* target);
 	Framebuffer* Target() const { return fTarget; }
 
-	void SetOrigin(BPoint origin) { fOrigin = origin; }
+	void SetOrigin(BPoint origin)
+	{
+		fOrigin = origin;
+		fOriginIsWhole = std::fabs(origin.x) < kWholeLimit && std::fabs(origin.y) < kWholeLimit;
+		fOriginX = fOriginIsWhole ? int32(origin.x) : 0;
+		fOriginY = fOriginIsWhole ? int32(origin.y) : 0;
+		fOriginIsWhole =
+		    fOriginIsWhole && float(fOriginX) == origin.x && float(fOriginY) == origin.y;
+	}
 	BPoint Origin() const { return fOrigin; }
 
 	// The clip is in framebuffer pixels; it is intersected with the target's
@@ -239,6 +248,28 @@ private:
 	void _FillRoundedArea(double left, double top, double right, double bottom, double xRadius,
 	                      double yRadius, double ringWidth, const pattern& p);
 	bool _PixelEdges(BRect rect, double* left, double* top, double* right, double* bottom) const;
+	// The same in whole pixels for a rectangle of whole, moderate
+	// coordinates at a whole origin, as most are; false for the others,
+	// which _PixelEdges() takes.
+	bool _WholeEdges(BRect rect, int64* left, int64* top, int64* right, int64* bottom) const
+	{
+		if (!fOriginIsWhole || !(std::fabs(rect.left) < kWholeLimit) ||
+		    !(std::fabs(rect.top) < kWholeLimit) || !(std::fabs(rect.right) < kWholeLimit) ||
+		    !(std::fabs(rect.bottom) < kWholeLimit))
+			return false;
+		const int32 l = int32(rect.left), t = int32(rect.top);
+		const int32 r = int32(rect.right), b = int32(rect.bottom);
+		if (float(l) != rect.left || float(t) != rect.top || float(r) != rect.right ||
+		    float(b) != rect.bottom)
+			return false;
+		*left = int64(l) + fOriginX;
+		*top = int64(t) + fOriginY;
+		*right = int64(r) + fOriginX;
+		*bottom = int64(b) + fOriginY;
+		return true;
+	}
+	// Far inside the clamping of PixelCoordinate().
+	static const int32 kWholeLimit = 1 << 27;
 	void _StrokeThinLine(double x1, double y1, double x2, double y2, const pattern& p);
 	void _BlendGlyph(const GlyphBitmap& glyph, int64 x, int64 y);
 	void _Blit(const Framebuffer& source, int64 sourceLeft, int64 sourceTop, int64 sourceWidth,
@@ -247,6 +278,9 @@ private:
 
 	Framebuffer* fTarget;
 	BPoint fOrigin;
+	int32 fOriginX;
+	int32 fOriginY;
+	bool fOriginIsWhole;
 	BRegion fUserClip;
 	bool fHasUserClip;
 	// A user clip of one rectangle is kept here instead of in fUserClip.
