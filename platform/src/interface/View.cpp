@@ -1425,10 +1425,10 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern p)
 
 void BView::StrokeRect(BRect rect, pattern p)
 {
-	if (_RecordRect(BPrivate::PictureOp::kStrokeRect, rect, p))
+	if (!fState->pictures.empty() && _RecordRect(BPrivate::PictureOp::kStrokeRect, rect, p))
 		return;
 	if (Painter* painter = _BeginDrawing()) {
-		float scale = _DrawingScale();
+		const float scale = fState->current.scale * fState->current.parentScale;
 		if (scale != 1.0f) {
 			painter->SetPenSize(fState->current.penSize * scale);
 			rect = ScaledRect(rect, scale);
@@ -1439,10 +1439,10 @@ void BView::StrokeRect(BRect rect, pattern p)
 
 void BView::FillRect(BRect rect, pattern p)
 {
-	if (_RecordRect(BPrivate::PictureOp::kFillRect, rect, p))
+	if (!fState->pictures.empty() && _RecordRect(BPrivate::PictureOp::kFillRect, rect, p))
 		return;
 	if (Painter* painter = _BeginDrawing()) {
-		float scale = _DrawingScale();
+		const float scale = fState->current.scale * fState->current.parentScale;
 		painter->FillRect(scale != 1.0f ? ScaledRect(rect, scale) : rect, p);
 	}
 }

@@ -351,12 +351,6 @@ const BRegion& Painter::Clipping()
 	return fClip;
 }
 
-void Painter::SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc)
-{
-	fSourceAlpha = srcAlpha;
-	fAlphaFunction = alphaFunc;
-}
-
 // Only used here: inline, so that the primitives make no call for it.
 inline bool Painter::_PixelEdges(BRect rect, double* left, double* top, double* right,
                                  double* bottom) const

@@ -103,7 +103,11 @@ public:
 	float PenSize() const { return fPenSize; }
 	void SetDrawingMode(drawing_mode mode) { fMode = mode; }
 	drawing_mode DrawingMode() const { return fMode; }
-	void SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc);
+	void SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc)
+	{
+		fSourceAlpha = srcAlpha;
+		fAlphaFunction = alphaFunc;
+	}
 	source_alpha SourceAlpha() const { return fSourceAlpha; }
 	alpha_function AlphaFunction() const { return fAlphaFunction; }
 
