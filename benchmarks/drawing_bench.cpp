@@ -11,6 +11,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -65,6 +66,52 @@ void FullRedraw(benchmark::State& state)
 	    pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 	state.counters["per_view"] = benchmark::Counter(
 	    count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	window->Quit();
+}
+
+// A label of a few words in each of `count` views of 60 x 16 pixels, in
+// rows of 20: the cost of drawing text, glyph by glyph.
+class LabelView : public BView
+{
+public:
+	LabelView(BRect frame, int32 index) : BView(frame, "label", B_FOLLOW_NONE, B_WILL_DRAW)
+	{
+		snprintf(fText, sizeof(fText), "Item %d", int(index));
+		SetViewColor(230, 230, 230);
+		SetHighColor(40, 40, 40);
+		SetLowColor(230, 230, 230);
+	}
+
+	void Draw(BRect) override { DrawString(fText, BPoint(2, 12)); }
+
+private:
+	char fText[16];
+};
+
+void FullRedrawText(benchmark::State& state)
+{
+	const int32 count = int32(state.range(0));
+	const int32 columns = 20;
+	const int32 rows = (count + columns - 1) / columns;
+	const BRect frame(0, 0, columns * 60 - 1, rows * 16 - 1);
+	BWindow* window = new BWindow(frame, "labels", B_TITLED_WINDOW, 0);
+	BView* grid = new BView(frame, "grid", B_FOLLOW_ALL, 0);
+	int32 glyphs = 0;
+	for (int32 i = 0; i < count; i++) {
+		float left = (i % columns) * 60;
+		float top = (i / columns) * 16;
+		LabelView* label = new LabelView(BRect(left, top, left + 59, top + 15), i);
+		glyphs += int32(strlen("Item ")) + (i < 10 ? 1 : i < 100 ? 2 : i < 1000 ? 3 : 4);
+		grid->AddChild(label);
+	}
+	window->AddChild(grid);
+	window->UpdateIfNeeded();
+	for (auto _ : state) {
+		grid->Invalidate();
+		window->UpdateIfNeeded();
+	}
+	state.counters["per_glyph"] = benchmark::Counter(
+	    glyphs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 	window->Quit();
 }
 
@@ -177,6 +224,7 @@ void MouseMovedDispatch(benchmark::State& state)
 } // namespace
 
 BENCHMARK(FullRedraw)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FullRedrawText)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemsetFramebuffer)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SmallInvalidate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FindViewInDeepTree)->Arg(1)->Arg(50)->Unit(benchmark::kNanosecond);

@@ -459,3 +459,117 @@ TEST_F(DrawingTest, CaptureSurvivesAPngRoundTrip)
 	EXPECT_TRUE(back == image);
 	EXPECT_NE(WritePng(Image(), path.c_str()), B_OK);
 }
+
+// A view that does not draw itself under children that fill their own
+// colour shows what a view that draws nothing would: the same scenes, once
+// with containers without B_WILL_DRAW and once with it, match pixel for
+// pixel, after the first update and after partial ones.
+TEST_F(DrawingTest, ContainersUnderChildrenShowTheirColourWhereverItShows)
+{
+	const rgb_color kTeal = {0, 128, 128, 255};
+	const rgb_color kHalfRed = {255, 0, 0, 100};
+	struct Scene
+	{
+		bool drawn;
+		BView* Container(BRect frame, const char* name, rgb_color color)
+		{
+			BView* view = drawn ? static_cast<BView*>(new PaintView(frame, name, NULL))
+			                    : new BView(frame, name, B_FOLLOW_NONE, 0);
+			view->SetViewColor(color);
+			return view;
+		}
+		BView* Cell(BRect frame, rgb_color color)
+		{
+			BView* view = new BView(frame, "cell", B_FOLLOW_NONE, 0);
+			view->SetViewColor(color);
+			return view;
+		}
+	};
+	auto build = [&](BWindow* window, bool drawn) {
+		Scene scene{drawn};
+		// A grid that tiles part of its container, a nested container among
+		// the cells.
+		BView* grid = scene.Container(BRect(5, 5, 104, 74), "grid", kRed);
+		for (int32 i = 0; i < 40; i++) {
+			const BRect frame(10 + (i % 8) * 10, 10 + (i / 8) * 10, 19 + (i % 8) * 10,
+			                  19 + (i / 8) * 10);
+			if (i == 11) {
+				BView* inner = scene.Container(frame, "inner", kYellow);
+				inner->AddChild(scene.Cell(BRect(2, 2, 5, 5), kBlack));
+				grid->AddChild(inner);
+				continue;
+			}
+			grid->AddChild(scene.Cell(frame, i % 2 == 0 ? kBlue : kTeal));
+		}
+		window->AddChild(grid);
+
+		// A row with gaps, a hidden child, a glass child that blends over
+		// its parent, and one whose Draw() paints into its parent and into
+		// a sibling not yet drawn, and hides another.
+		BView* row = scene.Container(BRect(110, 5, 194, 60), "row", kGreen);
+		BView* later = scene.Cell(BRect(60, 5, 79, 25), kBlue);
+		BView* hiddenLater = scene.Cell(BRect(5, 30, 24, 50), kTeal);
+		row->AddChild(scene.Cell(BRect(5, 5, 19, 25), kBlue));
+		row->AddChild(new PaintView(BRect(25, 5, 39, 25), "meddler", [=](PaintView* v, BRect) {
+			v->SetHighColor(kBlack);
+			v->FillRect(v->Bounds());
+			later->SetHighColor(kBlack);
+			later->FillRect(BRect(0, 0, 5, 5));
+			v->Parent()->SetHighColor(kBlack);
+			v->Parent()->FillRect(BRect(60, 40, 70, 50));
+			if (!hiddenLater->IsHidden())
+				hiddenLater->Hide();
+		}));
+		PaintView* glass = new PaintView(BRect(45, 5, 55, 50), "glass", [=](PaintView* v, BRect) {
+			v->SetDrawingMode(B_OP_ALPHA);
+			v->SetHighColor(kHalfRed);
+			v->FillRect(v->Bounds());
+		});
+		glass->SetViewColor(B_TRANSPARENT_COLOR);
+		row->AddChild(glass);
+		row->AddChild(later);
+		row->AddChild(hiddenLater);
+		hiddenLater->Show();
+		window->AddChild(row);
+
+		// A column of children that touch, over all of its container.
+		BView* column = scene.Container(BRect(5, 80, 54, 144), "column", kRed);
+		for (int32 i = 0; i < 5; i++)
+			column->AddChild(scene.Cell(BRect(0, i * 13, 49, i * 13 + 12), i % 2 ? kBlue : kTeal));
+		window->AddChild(column);
+	};
+
+	BWindow* reference = new BWindow(BRect(300, 50, 499, 199), "reference", B_TITLED_WINDOW, 0);
+	build(fWindow, false);
+	build(reference, true);
+	fWindow->Show();
+	reference->Show();
+	ASSERT_TRUE(WaitForIdle());
+
+	Image image = Capture(fWindow);
+	EXPECT_TRUE(image == Capture(reference)) << "first update";
+	EXPECT_GT(image.CountPixels(kRed), 0);
+	EXPECT_GT(image.CountPixels(kGreen), 0);
+
+	// Parts in window coordinates: one rectangle across the cells, one
+	// across the row, then two apart over all three containers.
+	const BRect parts[][2] = {{BRect(30, 30, 80, 60), BRect()},
+	                          {BRect(120, 10, 170, 40), BRect()},
+	                          {BRect(0, 0, 60, 40), BRect(120, 20, 199, 149)}};
+	for (const auto& part : parts) {
+		for (BWindow* window : {fWindow, reference}) {
+			BAutolock lock(window);
+			for (const BRect& rect : part) {
+				for (int32 i = 0; rect.IsValid() && i < window->CountChildren(); i++) {
+					BView* container = window->ChildAt(i);
+					container->Invalidate(container->ConvertFromParent(rect));
+				}
+			}
+		}
+		ASSERT_TRUE(WaitForIdle());
+		EXPECT_TRUE(Capture(fWindow) == Capture(reference)) << Describe(part[0]);
+	}
+
+	reference->Lock();
+	reference->Quit();
+}

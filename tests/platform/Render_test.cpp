@@ -1,5 +1,6 @@
 // The renderer is internal to the platform layer; its headers are reached
 // by path because tests see only the public headers on their include path.
+#include "../../platform/src/render/FontEngine.h"
 #include "../../platform/src/render/Framebuffer.h"
 #include "../../platform/src/render/Painter.h"
 #include "../../platform/src/render/PngCodec.h"
@@ -567,6 +568,122 @@ TEST_F(RenderTest, TextUsesTheHighColourAndOrigin)
 	EXPECT_LT(reddest, 64);
 }
 
+// Glyphs are kept per size: after text at one size, a character drawn at
+// another has that size's glyph, and the first size's text looks as
+// before. Characters the face lacks still advance as they measure.
+TEST(RenderTextTest, GlyphsFollowTheSizeAsItChanges)
+{
+	// Draws "xH" and returns the height of the ink right of the x.
+	auto render = [](float size, Framebuffer* target) {
+		*target = Framebuffer(120, 60);
+		target->Clear(kWhite);
+		Painter painter(target);
+		BFont font(be_plain_font);
+		font.SetSize(size);
+		painter.DrawString("xH", 2, BPoint(4, 40), font);
+		const int32 from = 4 + int32(std::ceil(font.StringWidth("x")));
+		int32 top = target->Height(), bottom = -1;
+		for (int32 y = 0; y < target->Height(); y++) {
+			for (int32 x = from; x < target->Width(); x++) {
+				if (target->Pixel(x, y) != kWhite) {
+					top = std::min(top, y);
+					bottom = std::max(bottom, y);
+				}
+			}
+		}
+		return bottom - top + 1;
+	};
+	Framebuffer small, large, smallAgain;
+	const int32 smallHeight = render(12, &small);
+	const int32 largeHeight = render(30, &large);
+	render(12, &smallAgain);
+	EXPECT_GT(smallHeight, 4);
+	EXPECT_GT(largeHeight, smallHeight * 2);
+	EXPECT_TRUE(small == smallAgain);
+
+	const char* mixed = "a\xc3\xa9\xe2\x86\x92"
+	                    "b";
+	Framebuffer target(120, 40);
+	Painter painter(&target);
+	for (float size : {11.0f, 17.0f}) {
+		BFont font(be_plain_font);
+		font.SetSize(size);
+		EXPECT_FLOAT_EQ(painter.DrawString(mixed, int32(strlen(mixed)), BPoint(2, 30), font),
+		                font.StringWidth(mixed));
+	}
+}
+
+// Each pixel a glyph covers is (colour * a + pixel * (255 - a) + 127) / 255
+// per component, a being the coverage (scaled by the colour's alpha in
+// B_OP_ALPHA); its alpha becomes opaque, or stays in B_ALPHA_OVERLAY.
+// Pixels the glyph does not cover keep their colour, up to the clip's edge.
+TEST(RenderTextTest, GlyphsBlendByTheirCoverage)
+{
+	const struct
+	{
+		drawing_mode mode;
+		alpha_function function;
+		uint8 alpha;
+		int32 clipRight;
+	} cases[] = {
+	    {B_OP_OVER, B_ALPHA_OVERLAY, 255, 79},  {B_OP_COPY, B_ALPHA_OVERLAY, 90, 79},
+	    {B_OP_ALPHA, B_ALPHA_OVERLAY, 130, 79}, {B_OP_ALPHA, B_ALPHA_COMPOSITE, 200, 79},
+	    {B_OP_OVER, B_ALPHA_OVERLAY, 255, 16},  {B_OP_ALPHA, B_ALPHA_COMPOSITE, 255, 18},
+	};
+	BFont font(be_plain_font);
+	font.SetSize(23);
+	BPrivate::FontFace* face = BPrivate::FontEngine::FaceOf(font);
+	for (const char* character : {"W", "g", "l"}) {
+		BPrivate::GlyphBitmap glyph;
+		ASSERT_TRUE(face->Glyph(uint32(character[0]), 23, &glyph));
+		for (const auto& test : cases) {
+			SCOPED_TRACE(std::string(character) + " mode " + std::to_string(test.mode) +
+			             " clip to " + std::to_string(test.clipRight));
+			Framebuffer target(80, 50);
+			for (int32 y = 0; y < 50; y++) {
+				for (int32 x = 0; x < 80; x++)
+					target.SetPixel(x, y, make_color(x * 3, y * 5, (x * y) & 255, (x + y) & 255));
+			}
+			const Framebuffer before = target;
+			Painter painter(&target);
+			painter.SetClipping(clipping_rect{0, 0, test.clipRight, 49});
+			painter.SetDrawingMode(test.mode);
+			painter.SetBlendingMode(B_PIXEL_ALPHA, test.function);
+			const rgb_color color = make_color(200, 30, 120, test.alpha);
+			painter.SetHighColor(color);
+			painter.DrawString(character, 1, BPoint(10, 30), font);
+
+			const bool alphaMode = test.mode == B_OP_ALPHA;
+			const bool composite = !alphaMode || test.function == B_ALPHA_COMPOSITE;
+			int32 wrong = 0, covered = 0;
+			for (int32 y = 0; y < 50; y++) {
+				for (int32 x = 0; x < 80; x++) {
+					const int32 gx = x - (10 + glyph.left), gy = y - (31 - glyph.top);
+					uint32 c = 0;
+					if (x <= test.clipRight && gx >= 0 && gx < glyph.width && gy >= 0 &&
+					    gy < glyph.rows)
+						c = glyph.coverage[gy * glyph.width + gx];
+					const rgb_color d = before.Pixel(x, y);
+					rgb_color expected = d;
+					if (c != 0) {
+						covered++;
+						const uint32 a = alphaMode ? (c * color.alpha + 127) / 255 : c;
+						auto mix = [a](uint32 s, uint32 t) {
+							return uint8((s * a + t * (255 - a) + 127) / 255);
+						};
+						expected = make_color(mix(color.red, d.red), mix(color.green, d.green),
+						                      mix(color.blue, d.blue),
+						                      composite ? mix(255, d.alpha) : d.alpha);
+					}
+					wrong += target.Pixel(x, y) != expected;
+				}
+			}
+			EXPECT_EQ(wrong, 0);
+			EXPECT_GT(covered, 10);
+		}
+	}
+}
+
 TEST(RenderThreadTest, ConcurrentTextDrawingMatchesSerial)
 {
 	// Sizes not drawn elsewhere, so the threads fill the glyph cache together.
@@ -632,6 +749,170 @@ TEST_F(RenderTest, BlitAndCopyBitsMovePixels)
 			EXPECT_EQ(fFramebuffer.Pixel(11 + x, 11 + y), before.Pixel(10 + x, 10 + y));
 	}
 	EXPECT_EQ(fFramebuffer.Pixel(10, 10), before.Pixel(10, 10)) << "uncovered pixels stay";
+}
+
+// A background begun and ended around other drawing shows what filling it
+// at once would: the same script run both ways gives the same pixels.
+TEST(RenderBackgroundTest, OwedBackgroundsShowWhatAnImmediateFillWould)
+{
+	const rgb_color kGrey = {200, 200, 200, 255};
+	const rgb_color kTeal = {0, 128, 128, 255};
+	const rgb_color kHalfRed = {255, 0, 0, 128};
+	typedef std::function<void(Painter&, bool deferred)> Script;
+	auto clip = [](Painter& p, int32 left, int32 top, int32 right, int32 bottom) {
+		p.SetClipping(clipping_rect{left, top, right, bottom});
+	};
+	auto begin = [](Painter& p, bool deferred, rgb_color color) {
+		if (deferred)
+			p.BeginBackground(color);
+		else
+			p.FillBackground(color);
+	};
+	auto end = [](Painter& p, bool deferred) {
+		if (deferred)
+			p.EndBackground();
+	};
+	// Cells of 6 x 4 pixels from (2, 3), in rows of `columns`, `gap` apart.
+	auto cells = [clip, kTeal](Painter& p, int32 columns, int32 rows, int32 gap, bool reversed) {
+		for (int32 i = 0; i < columns * rows; i++) {
+			const int32 n = reversed ? columns * rows - 1 - i : i;
+			const int32 left = 2 + (n % columns) * (6 + gap), top = 3 + (n / columns) * (4 + gap);
+			clip(p, left, top, left + 5, top + 3);
+			p.FillBackground(n % 2 == 0 ? kBlue : kTeal);
+		}
+	};
+	const struct
+	{
+		const char* name;
+		Script script;
+	} scripts[] = {
+	    {"cells tiling the area in rows",
+	     [&](Painter& p, bool d) {
+		     clip(p, 2, 3, 37, 26);
+		     begin(p, d, kRed);
+		     cells(p, 6, 6, 0, false);
+		     end(p, d);
+	     }},
+	    {"cells with gaps, the area larger than they are",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     cells(p, 4, 4, 2, false);
+		     end(p, d);
+	     }},
+	    {"one column with gaps",
+	     [&](Painter& p, bool d) {
+		     clip(p, 1, 1, 20, 28);
+		     begin(p, d, kRed);
+		     for (int32 top = 2; top < 26; top += 6) {
+			     clip(p, 1, top, 20, top + 3);
+			     p.FillBackground(kBlue);
+		     }
+		     end(p, d);
+	     }},
+	    {"cells out of order",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     cells(p, 5, 3, 1, true);
+		     end(p, d);
+	     }},
+	    {"drawing between cells reads and writes the owed colour",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     cells(p, 2, 1, 0, false);
+		     // Blends over pixels no cell has filled yet.
+		     clip(p, 0, 0, 39, 29);
+		     p.SetDrawingMode(B_OP_ALPHA);
+		     p.SetHighColor(kHalfRed);
+		     p.FillRect(BRect(5, 5, 30, 20));
+		     p.SetDrawingMode(B_OP_INVERT);
+		     p.FillRect(BRect(20, 0, 39, 3));
+		     p.SetDrawingMode(B_OP_COPY);
+		     cells(p, 6, 5, 0, false);
+		     end(p, d);
+	     }},
+	    {"drawing inside a filled cell leaves the rest owed",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     clip(p, 2, 3, 7, 6);
+		     p.FillBackground(kBlue);
+		     p.SetHighColor(kBlack);
+		     p.StrokeRect(BRect(0, 0, 39, 29));
+		     p.SetDrawingMode(B_OP_INVERT);
+		     p.FillRect(BRect(4, 4, 5, 5));
+		     p.SetDrawingMode(B_OP_COPY);
+		     end(p, d);
+	     }},
+	    {"nested levels",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     clip(p, 2, 3, 25, 18);
+		     begin(p, d, kGrey);
+		     cells(p, 2, 2, 1, false);
+		     clip(p, 20, 10, 39, 29);
+		     p.SetHighColor(kBlack);
+		     p.FillRect(BRect(0, 0, 39, 29), B_MIXED_COLORS);
+		     end(p, d);
+		     clip(p, 26, 3, 39, 18);
+		     p.FillBackground(kTeal);
+		     end(p, d);
+	     }},
+	    {"moving pixels reads what is owed",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     cells(p, 1, 1, 0, false);
+		     clip(p, 20, 0, 39, 29);
+		     p.CopyBits(BRect(0, 0, 15, 15), BRect(22, 2, 37, 17));
+		     end(p, d);
+	     }},
+	    {"a clip of several rectangles",
+	     [&](Painter& p, bool d) {
+		     BRegion ring(BRect(0, 0, 30, 25));
+		     ring.Exclude(BRect(10, 10, 20, 15));
+		     p.SetClipping(ring);
+		     begin(p, d, kRed);
+		     cells(p, 3, 3, 0, false);
+		     end(p, d);
+	     }},
+	    {"the target shrinks while a colour is owed",
+	     [&](Painter& p, bool d) {
+		     clip(p, 0, 0, 39, 29);
+		     begin(p, d, kRed);
+		     cells(p, 2, 2, 0, false);
+		     p.Target()->Resize(25, 20);
+		     clip(p, 0, 0, 39, 29);
+		     p.SetHighColor(kBlack);
+		     p.StrokeLine(BPoint(0, 19), BPoint(24, 0));
+		     end(p, d);
+	     }},
+	};
+	for (const auto& script : scripts) {
+		SCOPED_TRACE(script.name);
+		Framebuffer at[2] = {Framebuffer(40, 30), Framebuffer(40, 30)};
+		for (int deferred = 0; deferred < 2; deferred++) {
+			at[deferred].Clear(kWhite);
+			Painter painter(&at[deferred]);
+			script.script(painter, deferred != 0);
+			painter.FlushBackgrounds();
+		}
+		ASSERT_EQ(at[0].Width(), at[1].Width());
+		int32 differ = 0, red = 0;
+		for (int32 y = 0; y < at[0].Height(); y++) {
+			for (int32 x = 0; x < at[0].Width(); x++) {
+				differ += at[0].Pixel(x, y) != at[1].Pixel(x, y);
+				red += at[0].Pixel(x, y) == kRed;
+			}
+		}
+		EXPECT_EQ(differ, 0);
+		if (std::string(script.name) != "cells tiling the area in rows") {
+			EXPECT_GT(red, 0) << "the owed colour shows somewhere";
+		}
+	}
 }
 
 TEST(PngTest, RoundTripKeepsEveryPixel)

@@ -132,8 +132,11 @@ const std::vector<BView*>& ChildIndex::ChildrenIn(const BView* parent, BRect rec
 	if (int64(right - left + 1) * (bottom - top + 1) * 2 >= int64(fColumns) * fRows) {
 		// Most of the grid, as in a full redraw: one pass in child order
 		// beats gathering from cells and sorting.
+		const BRect r = rect;
 		for (BView* child : fChildren) {
-			if (child->fFrame.Intersects(rect))
+			const BRect& f = child->fFrame;
+			if (f.IsValid() && f.left <= r.right && f.right >= r.left && f.top <= r.bottom &&
+			    f.bottom >= r.top)
 				fResult.push_back(child);
 		}
 		return fResult;
@@ -1312,11 +1315,21 @@ void BView::GetFontHeight(font_height* height) const
 
 Painter* BView::_BeginDrawing()
 {
-	if (fWindow == NULL || _IsHiddenInTree())
+	if (fWindow == NULL)
 		return NULL;
-	Painter* painter = fWindow->fData->PainterFor(this);
-	if (painter == NULL)
-		return NULL;
+	BPrivate::WindowData* data = fWindow->fData;
+	Painter* painter;
+	if (data->fPainterView == this) {
+		// Set up for this view, which was shown then: hiding any view
+		// forgets it.
+		painter = &data->fPainter;
+	} else {
+		if (_IsHiddenInTree())
+			return NULL;
+		painter = data->PainterFor(this);
+		if (painter == NULL)
+			return NULL;
+	}
 	const BPrivate::ViewDrawingState& state = fState->current;
 	painter->SetHighColor(state.highColor);
 	painter->SetLowColor(state.lowColor);
@@ -1371,6 +1384,8 @@ float BView::_DrawingScale() const
 
 bool BView::_RecordShape(uint8 type, const BPoint* points, int32 count, const pattern& p)
 {
+	if (fState->pictures.empty())
+		return false;
 	BPrivate::PictureOp* op = Record(fState, type, p);
 	if (op == NULL)
 		return false;
@@ -1380,6 +1395,8 @@ bool BView::_RecordShape(uint8 type, const BPoint* points, int32 count, const pa
 
 bool BView::_RecordRect(uint8 type, BRect rect, const pattern& p)
 {
+	if (fState->pictures.empty())
+		return false;
 	const BPoint corners[] = {rect.LeftTop(), rect.RightBottom()};
 	return _RecordShape(type, corners, 2, p);
 }
@@ -1408,10 +1425,10 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern p)
 
 void BView::StrokeRect(BRect rect, pattern p)
 {
-	if (_RecordRect(BPrivate::PictureOp::kStrokeRect, rect, p))
+	if (!fState->pictures.empty() && _RecordRect(BPrivate::PictureOp::kStrokeRect, rect, p))
 		return;
 	if (Painter* painter = _BeginDrawing()) {
-		float scale = _DrawingScale();
+		const float scale = fState->current.scale * fState->current.parentScale;
 		if (scale != 1.0f) {
 			painter->SetPenSize(fState->current.penSize * scale);
 			rect = ScaledRect(rect, scale);
@@ -1422,10 +1439,10 @@ void BView::StrokeRect(BRect rect, pattern p)
 
 void BView::FillRect(BRect rect, pattern p)
 {
-	if (_RecordRect(BPrivate::PictureOp::kFillRect, rect, p))
+	if (!fState->pictures.empty() && _RecordRect(BPrivate::PictureOp::kFillRect, rect, p))
 		return;
 	if (Painter* painter = _BeginDrawing()) {
-		float scale = _DrawingScale();
+		const float scale = fState->current.scale * fState->current.parentScale;
 		painter->FillRect(scale != 1.0f ? ScaledRect(rect, scale) : rect, p);
 	}
 }

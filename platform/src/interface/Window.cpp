@@ -469,9 +469,20 @@ void WindowData::Update()
 	fUnpresented = BRect();
 
 	if (dirty.CountRects() > 0) {
+		// Presented below: what a pass that is under way still owes is
+		// written first.
+		fPainter.FlushBackgrounds();
 		fInUpdate = true;
+		// Saved: a Draw() may update the window again.
+		const bool wasRect = fDirtyIsRect;
+		const BRect wasDirty = fDirtyRect;
+		fDirtyIsRect = dirty.CountRects() == 1;
+		fDirtyRect = dirty.Frame();
 		_DrawView(fTopView, BPoint(0, 0), fFramebuffer.Bounds(), dirty);
+		fDirtyIsRect = wasRect;
+		fDirtyRect = wasDirty;
 		fInUpdate = false;
+		fUpdateClipIsRect = false;
 		fUpdatingView = NULL;
 		fPainterView = NULL;
 		BRect frame = dirty.Frame();
@@ -481,6 +492,26 @@ void WindowData::Update()
 		GetDisplay()->Present(fSurface, fFramebuffer, present);
 }
 
+namespace {
+
+// a & b, without a call.
+inline BRect Intersection(BRect a, BRect b)
+{
+	return BRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+	             std::min(a.bottom, b.bottom));
+}
+
+// The pixels a rectangle covers, as BRegion::Set() takes them.
+inline clipping_rect PixelsOf(BRect rect)
+{
+	if (!rect.IsValid())
+		return {0, 0, -1, -1};
+	return {PixelCoordinate(rect.left), PixelCoordinate(rect.top), PixelCoordinate(rect.right),
+	        PixelCoordinate(rect.bottom)};
+}
+
+} // namespace
+
 // Draws the view and its children where they meet the dirty region: the
 // view colour first, then Draw(), then the children on top.
 void WindowData::_DrawView(BView* view, BPoint parentOffset, BRect parentVisible,
@@ -488,29 +519,68 @@ void WindowData::_DrawView(BView* view, BPoint parentOffset, BRect parentVisible
 {
 	if (view->fShowLevel > 0)
 		return;
-	BRect visible = view->fFrame.OffsetByCopy(parentOffset) & parentVisible;
-	if (!visible.IsValid() || !dirty.Intersects(visible))
+	const BRect frame = view->fFrame;
+	const BRect visible(std::max(frame.left + parentOffset.x, parentVisible.left),
+	                    std::max(frame.top + parentOffset.y, parentVisible.top),
+	                    std::min(frame.right + parentOffset.x, parentVisible.right),
+	                    std::min(frame.bottom + parentOffset.y, parentVisible.bottom));
+	if (!visible.IsValid())
 		return;
-	BPoint offset = parentOffset + view->fFrame.LeftTop() - view->fScroll;
-
-	_SetUpdateClip(visible, dirty);
-	BRect updateRect = fUpdateClip.Frame().OffsetByCopy(-offset.x, -offset.y);
+	BRect updateRect;
+	if (fDirtyIsRect) {
+		const clipping_rect clip = PixelsOf(Intersection(visible, fDirtyRect));
+		if (clip.left <= clip.right && clip.top <= clip.bottom) {
+			updateRect = BRect(clip.left, clip.top, clip.right, clip.bottom);
+		} else {
+			// Rounding may leave nothing of a view the dirty area meets.
+			const clipping_rect pixels = PixelsOf(visible);
+			if (pixels.left > fDirtyRect.right || pixels.right < fDirtyRect.left ||
+			    pixels.top > fDirtyRect.bottom || pixels.bottom < fDirtyRect.top)
+				return;
+		}
+		fUpdateClipIsRect = true;
+		fUpdateClipRect = clip;
+	} else {
+		if (!dirty.Intersects(visible))
+			return;
+		_SetUpdateClip(visible, dirty);
+		updateRect = _UpdateClipFrame();
+	}
+	const BPoint offset(parentOffset.x + frame.left - view->fScroll.x,
+	                    parentOffset.y + frame.top - view->fScroll.y);
+	updateRect.left -= offset.x;
+	updateRect.top -= offset.y;
+	updateRect.right -= offset.x;
+	updateRect.bottom -= offset.y;
 	fPainter.SetOrigin(offset);
-	fPainter.SetClipping(fUpdateClip);
+	if (fUpdateClipIsRect)
+		fPainter.SetClipping(fUpdateClipRect);
+	else
+		fPainter.SetClipping(fUpdateClip);
 	fPainterView = view;
 	fUpdatingView = view;
 
+	// A view that does not draw itself leaves the pixels its children fill
+	// with their own colour to them.
+	bool owesBackground = false;
 	if (view->fViewColor != B_TRANSPARENT_COLOR) {
-		fPainter.SetDrawingMode(B_OP_COPY);
-		fPainter.SetHighColor(view->fViewColor);
-		fPainter.FillRect(updateRect);
+		if (view->fFirstChild != NULL && (view->fFlags & B_WILL_DRAW) == 0) {
+			fPainter.BeginBackground(view->fViewColor);
+			owesBackground = true;
+		} else {
+			fPainter.FillBackground(view->fViewColor);
+		}
 	}
 	if ((view->fFlags & B_WILL_DRAW) != 0)
 		view->Draw(updateRect);
 
 	if (view->fFirstChild != NULL) {
 		// Only children that meet the dirty part can have anything to draw.
-		BRect childArea = (visible & dirty.Frame()).OffsetByCopy(-offset.x, -offset.y);
+		BRect childArea = Intersection(visible, fDirtyRect);
+		childArea.left -= offset.x;
+		childArea.top -= offset.y;
+		childArea.right -= offset.x;
+		childArea.bottom -= offset.y;
 		if (view->fChildIndex != NULL) {
 			// Copied: a child's Draw() may change the tree.
 			std::vector<BView*> children = view->fChildIndex->ChildrenIn(view, childArea);
@@ -521,11 +591,13 @@ void WindowData::_DrawView(BView* view, BPoint parentOffset, BRect parentVisible
 				_DrawView(child, offset, visible, dirty);
 		}
 	}
+	if (owesBackground)
+		fPainter.EndBackground();
 
 	if ((view->fFlags & B_DRAW_ON_CHILDREN) != 0 && view->fWindow == fWindow) {
 		_SetUpdateClip(visible, dirty);
 		fPainter.SetOrigin(offset);
-		fPainter.SetClipping(fUpdateClip);
+		_ApplyUpdateClip();
 		fPainterView = view;
 		fUpdatingView = view;
 		view->DrawAfterChildren(updateRect);
@@ -536,12 +608,32 @@ void WindowData::_DrawView(BView* view, BPoint parentOffset, BRect parentVisible
 // arithmetic.
 void WindowData::_SetUpdateClip(BRect visible, const BRegion& dirty)
 {
-	if (dirty.CountRects() == 1) {
-		fUpdateClip.Set(visible & dirty.RectAt(0));
+	if (fDirtyIsRect) {
+		fUpdateClipIsRect = true;
+		fUpdateClipRect = PixelsOf(Intersection(visible, fDirtyRect));
 		return;
 	}
+	fUpdateClipIsRect = false;
 	fUpdateClip.Set(visible);
 	fUpdateClip.IntersectWith(&dirty);
+}
+
+void WindowData::_ApplyUpdateClip()
+{
+	if (fUpdateClipIsRect)
+		fPainter.SetClipping(fUpdateClipRect);
+	else
+		fPainter.SetClipping(fUpdateClip);
+}
+
+BRect WindowData::_UpdateClipFrame() const
+{
+	if (!fUpdateClipIsRect)
+		return fUpdateClip.Frame();
+	const clipping_rect& r = fUpdateClipRect;
+	if (r.left > r.right || r.top > r.bottom)
+		return BRect();
+	return BRect(r.left, r.top, r.right, r.bottom);
 }
 
 Painter* WindowData::PainterFor(BView* view)
@@ -557,7 +649,7 @@ Painter* WindowData::PainterFor(BView* view)
 		return NULL;
 	fPainter.SetOrigin(offset);
 	if (fInUpdate && view == fUpdatingView) {
-		fPainter.SetClipping(fUpdateClip);
+		_ApplyUpdateClip();
 	} else {
 		fPainter.SetClipping(BRegion(visible));
 		if (!fInUpdate && !fOffscreen) {

@@ -166,6 +166,13 @@ public:
 	BView* fPainterView;
 	BView* fUpdatingView;
 	BRegion fUpdateClip;
+	// While an update draws a dirty region of one rectangle, each view's
+	// clip is this rectangle and fUpdateClip is not used.
+	bool fUpdateClipIsRect = false;
+	clipping_rect fUpdateClipRect = {0, 0, -1, -1};
+	// The frame of the region an update draws, and whether it is all of it.
+	bool fDirtyIsRect = false;
+	BRect fDirtyRect;
 	BRegion fScratch;
 
 	surface_id fSurface;
@@ -204,6 +211,8 @@ public:
 private:
 	void _DrawView(BView* view, BPoint parentOffset, BRect parentVisible, const BRegion& dirty);
 	void _SetUpdateClip(BRect visible, const BRegion& dirty);
+	void _ApplyUpdateClip();
+	BRect _UpdateClipFrame() const;
 	void _PulseLoop();
 };
 

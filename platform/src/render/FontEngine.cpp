@@ -7,10 +7,12 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <strings.h>
 #include <unordered_map>
@@ -110,11 +112,28 @@ struct FontFace::Data
 	// Keyed by glyph index and size in 26.6 pixels; nodes never move, so
 	// the bitmaps handed out stay valid.
 	std::unordered_map<uint64, GlyphEntry> glyphs;
+	// Text is mostly ASCII: its entries are found here without hashing.
+	const CharEntry* asciiChars[128] = {};
+	// The ASCII glyphs of the size last drawn.
+	const GlyphEntry* asciiGlyphs[128] = {};
+	float asciiSize = -1;
 
 	const CharEntry& Char(uint32 codePoint);
+	const CharEntry& _Char(uint32 codePoint);
 };
 
 const CharEntry& FontFace::Data::Char(uint32 codePoint)
+{
+	if (codePoint < 128) {
+		if (asciiChars[codePoint] == NULL)
+			asciiChars[codePoint] = &_Char(codePoint);
+		return *asciiChars[codePoint];
+	}
+	return _Char(codePoint);
+}
+
+// Entries are never removed and map nodes never move.
+const CharEntry& FontFace::Data::_Char(uint32 codePoint)
 {
 	auto found = chars.find(codePoint);
 	if (found != chars.end())
@@ -193,14 +212,32 @@ void FontFace::GetHeight(float size, font_height* height)
 
 bool FontFace::Glyph(uint32 codePoint, float size, GlyphBitmap* bitmap)
 {
+	float advance;
+	return Glyph(codePoint, size, bitmap, &advance);
+}
+
+bool FontFace::Glyph(uint32 codePoint, float size, GlyphBitmap* bitmap, float* advance)
+{
 	std::unique_lock<std::mutex> lock(fData->lock);
 	const CharEntry& character = fData->Char(codePoint);
+	*advance = character.advanceUnits * size / fData->unitsPerEm;
 	if (character.fromFallback) {
 		lock.unlock();
 		return fData->fallback->Glyph(codePoint, size, bitmap);
 	}
+	const bool ascii = codePoint < 128;
+	if (ascii && size == fData->asciiSize) {
+		if (const GlyphEntry* entry = fData->asciiGlyphs[codePoint]) {
+			*bitmap = entry->bitmap;
+			return entry->valid;
+		}
+	}
 	const FT_UInt glyphIndex = character.glyphIndex;
 	const FT_F26Dot6 size26 = FT_F26Dot6(std::lround(std::min(size, 10000.0f) * 64));
+	if (ascii && size != fData->asciiSize) {
+		std::fill(std::begin(fData->asciiGlyphs), std::end(fData->asciiGlyphs), nullptr);
+		fData->asciiSize = size;
+	}
 	const uint64 key = (uint64(glyphIndex) << 32) | uint32(size26);
 	auto found = fData->glyphs.find(key);
 	if (found == fData->glyphs.end()) {
@@ -229,6 +266,8 @@ bool FontFace::Glyph(uint32 codePoint, float size, GlyphBitmap* bitmap)
 		found = fData->glyphs.emplace(key, std::move(entry)).first;
 		found->second.bitmap.coverage = found->second.pixels.data();
 	}
+	if (ascii)
+		fData->asciiGlyphs[codePoint] = &found->second;
 	*bitmap = found->second.bitmap;
 	return found->second.valid;
 }

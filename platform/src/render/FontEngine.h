@@ -73,6 +73,8 @@ public:
 	// life. Returns false if the glyph cannot be rendered (the advance
 	// still applies).
 	bool Glyph(uint32 codePoint, float size, GlyphBitmap* bitmap);
+	// The same, with the character's Advance(), for one look-up.
+	bool Glyph(uint32 codePoint, float size, GlyphBitmap* bitmap, float* advance);
 
 	// Opaque outside FontEngine.cpp, which creates every face.
 	struct Data;

@@ -14,11 +14,26 @@ namespace BPrivate {
 // coordinates within int32.
 const int32 kMaxCoordinate = 1 << 29;
 
+// std::floor() without a library call, equal to it for every input.
+inline double FloorOf(double v)
+{
+	if (!(std::fabs(v) < 4503599627370496.0))
+		return v; // whole already, or not a number
+	const double truncated = double(int64(v));
+	return truncated > v ? truncated - 1 : truncated;
+}
+
 // The pixel a float coordinate names: the nearest whole number, halves
 // rounding up. NaN names pixel 0.
 inline int32 PixelCoordinate(double v)
 {
-	double rounded = std::floor(v + 0.5);
+	if (v > -kMaxCoordinate && v < kMaxCoordinate) {
+		// The usual case, where the nearest whole number needs no clamping.
+		const double shifted = v + 0.5;
+		const int32 truncated = int32(shifted);
+		return truncated - (double(truncated) > shifted ? 1 : 0);
+	}
+	double rounded = FloorOf(v + 0.5);
 	if (!(rounded > -kMaxCoordinate))
 		return rounded != rounded ? 0 : -kMaxCoordinate;
 	if (rounded > kMaxCoordinate)

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace BPrivate {
 
 namespace {
@@ -22,19 +26,24 @@ inline uint32 Invert(uint32 pixel)
 	return pixel ^ 0x00ffffff;
 }
 
+// x / 255 for x < 65535.
+inline uint32 Div255(uint32 x)
+{
+	return (x + 1 + (x >> 8)) >> 8;
+}
+
+// Each colour component (s * alpha + d * (255 - alpha) + 127) / 255; red and
+// blue side by side in one word, as no lane exceeds 16 bits.
 inline uint32 Mix(uint32 source, uint32 dest, uint32 alpha, bool compositeAlpha)
 {
 	const uint32 inverse = 255 - alpha;
-	uint32 result = 0;
-	for (int shift = 0; shift < 24; shift += 8) {
-		uint32 value =
-		    (Component(source, shift) * alpha + Component(dest, shift) * inverse + 127) / 255;
-		result |= value << shift;
-	}
+	uint32 rb = (source & 0x00ff00ff) * alpha + (dest & 0x00ff00ff) * inverse + 0x007f007f;
+	rb = ((rb + 0x00010001 + ((rb >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
+	const uint32 g = Div255(((source >> 8) & 0xff) * alpha + ((dest >> 8) & 0xff) * inverse + 127);
 	uint32 destAlpha = dest >> 24;
 	if (compositeAlpha)
-		destAlpha = alpha + (destAlpha * inverse + 127) / 255;
-	return result | (destAlpha << 24);
+		destAlpha = alpha + Div255(destAlpha * inverse + 127);
+	return rb | (g << 8) | (destAlpha << 24);
 }
 
 // Combines colour components, keeping the destination's alpha.
@@ -100,6 +109,137 @@ inline bool SolidColor(drawing_mode mode, const pattern& p, uint32 high, uint32 
 	return false;
 }
 
+// The same for solid patterns, which is what nearly every fill uses.
+inline bool SolidColorOf(drawing_mode mode, const pattern& p, rgb_color high, rgb_color low,
+                         uint32* color)
+{
+	uint64 bits;
+	memcpy(&bits, p.data, sizeof(bits));
+	if (bits == ~uint64(0) && (mode == B_OP_COPY || mode == B_OP_OVER)) {
+		*color = PackColor(high);
+		return true;
+	}
+	if (bits == 0 && mode == B_OP_COPY) {
+		*color = PackColor(low);
+		return true;
+	}
+	if (bits == 0 || bits == ~uint64(0))
+		return false;
+	return SolidColor(mode, p, PackColor(high), PackColor(low), color);
+}
+
+// Four pixels of one colour, stored at once.
+#if defined(__SSE2__)
+typedef __m128i Quad;
+
+inline Quad MakeQuad(uint32 value)
+{
+	return _mm_set1_epi32(int(value));
+}
+
+inline void StoreQuad(uint32* pixels, Quad quad)
+{
+	_mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), quad);
+}
+#else
+struct Quad
+{
+	uint32 pixels[4];
+};
+
+inline Quad MakeQuad(uint32 value)
+{
+	return {{value, value, value, value}};
+}
+
+inline void StoreQuad(uint32* pixels, const Quad& quad)
+{
+	memcpy(pixels, &quad, sizeof(quad));
+}
+#endif
+
+// Writes 4 <= count <= kNarrowFill pixels of a quad, in runs of four, the
+// last one overlapping.
+inline void StoreQuads(uint32* row, int32 count, Quad quad)
+{
+	for (int32 x = 0; x + 4 < count; x += 4)
+		StoreQuad(row + x, quad);
+	StoreQuad(row + count - 4, quad);
+}
+
+// Writes one colour to count pixels.
+inline void FillRow(uint32* row, int32 count, uint32 solid)
+{
+	if (count < 4) {
+		for (int32 x = 0; x < count; x++)
+			row[x] = solid;
+		return;
+	}
+	if (count > kNarrowFill) {
+		FillPixels(row, count, solid);
+		return;
+	}
+	StoreQuads(row, count, MakeQuad(solid));
+}
+
+// Writes one colour to pixels [x0, x1] x [y0, y1], already clipped.
+inline void FillSolid(Framebuffer* target, int32 x0, int32 y0, int32 x1, int32 y1, uint32 solid)
+{
+	const int32 width = x1 - x0 + 1;
+	const size_t stride = size_t(target->Stride());
+	uint32* row = target->Row(y0) + x0;
+	if (width == 1) {
+		for (int32 y = y0; y <= y1; y++, row += stride)
+			*row = solid;
+		return;
+	}
+	if (width < 4) {
+		for (int32 y = y0; y <= y1; y++, row += stride) {
+			for (int32 x = 0; x < width; x++)
+				row[x] = solid;
+		}
+		return;
+	}
+	if (width <= kNarrowFill) {
+		// Narrow, as edges and small views are: runs of four, the last one
+		// overlapping, beat a call per row.
+		const Quad quad = MakeQuad(solid);
+		for (int32 y = y0; y <= y1; y++, row += stride)
+			StoreQuads(row, width, quad);
+		return;
+	}
+	// Fill one row, then copy it: this runs at memory speed.
+	FillPixels(row, width, solid);
+	const uint32* first = row;
+	for (int32 y = y0 + 1; y <= y1; y++) {
+		row += stride;
+		memcpy(row, first, size_t(width) * 4);
+	}
+}
+
+// A solid fill of pixel rectangle [left, right] x [top, bottom] under a
+// clip of one rectangle.
+inline void FillSolidIn(Framebuffer* target, const clipping_rect& clip, int64 left, int64 top,
+                        int64 right, int64 bottom, uint32 solid)
+{
+	left = std::max<int64>(left, clip.left);
+	right = std::min<int64>(right, clip.right);
+	top = std::max<int64>(top, clip.top);
+	bottom = std::min<int64>(bottom, clip.bottom);
+	if (left <= right && top <= bottom)
+		FillSolid(target, int32(left), int32(top), int32(right), int32(bottom), solid);
+}
+
+// PixelCoordinate() of a value that is already a whole number or NaN.
+inline int32 WholePixel(double v)
+{
+	if (!(v > -kMaxCoordinate))
+		return v != v ? 0 : -kMaxCoordinate;
+	if (v > kMaxCoordinate)
+		return kMaxCoordinate;
+	return int32(v);
+}
+
 inline bool SameColor(uint32 a, uint32 b)
 {
 	return ((a ^ b) & 0x00ffffff) == 0;
@@ -144,61 +284,93 @@ inline bool IsFinite(BRect r)
 // geometry must not change with clamping.
 inline double PixelCentre(double v)
 {
-	return std::floor(v + 0.5);
+	return FloorOf(v + 0.5);
 }
 
 } // namespace
 
 Painter::Painter(Framebuffer* target)
-    : fTarget(NULL), fHasUserClip(false), fClipFrame({0, 0, -1, -1}), fClipWidth(-1),
-      fClipHeight(-1), fHighColor(make_color(0, 0, 0)), fLowColor(make_color(255, 255, 255)),
-      fPenSize(1.0f), fMode(B_OP_COPY), fSourceAlpha(B_PIXEL_ALPHA), fAlphaFunction(B_ALPHA_OVERLAY)
+    : fTarget(NULL), fOriginX(0), fOriginY(0), fOriginIsWhole(true), fHasUserClip(false),
+      fUserClipIsRect(false), fUserRect({0, 0, -1, -1}), fClipRegionValid(false),
+      fClipFrame({0, 0, -1, -1}), fClipWidth(-1), fClipHeight(-1), fHighColor(make_color(0, 0, 0)),
+      fLowColor(make_color(255, 255, 255)), fPenSize(1.0f), fMode(B_OP_COPY),
+      fSourceAlpha(B_PIXEL_ALPHA), fAlphaFunction(B_ALPHA_OVERLAY), fOwedCount(0),
+      fClipOwesNothing(false)
 {
 	SetTarget(target);
 }
 
 void Painter::SetTarget(Framebuffer* target)
 {
+	FlushBackgrounds();
 	fTarget = target;
 	ClearClipping();
 }
 
-void Painter::SetOrigin(BPoint origin)
-{
-	fOrigin = origin;
-}
-
 void Painter::SetClipping(const BRegion& clip)
 {
+	if (clip.CountRects() <= 1) {
+		SetClipping(clip.FrameInt());
+		return;
+	}
 	fUserClip = clip;
 	fHasUserClip = true;
+	fUserClipIsRect = false;
 	fClipWidth = -1;
+	fClipOwesNothing = false;
+}
+
+void Painter::_SetClipRect()
+{
+	if (fUserRect.left > fUserRect.right || fUserRect.top > fUserRect.bottom)
+		fUserRect = {0, 0, -1, -1};
+	if (fTarget != NULL)
+		_UpdateClip();
+	else
+		fClipWidth = -1;
 }
 
 void Painter::ClearClipping()
 {
 	fUserClip.MakeEmpty();
 	fHasUserClip = false;
+	fUserClipIsRect = false;
 	fClipWidth = -1;
+	fClipOwesNothing = false;
 }
 
 const BRegion& Painter::Clipping()
 {
-	_Prepare();
+	_ClipReady();
+	if (!fClipRegionValid) {
+		fClip.MakeEmpty();
+		for (const clipping_rect& r : fClipRects)
+			fClip.Include(r);
+		fClipRegionValid = true;
+	}
 	return fClip;
 }
 
-void Painter::SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc)
+// Only used here: inline, so that the primitives make no call for it.
+inline bool Painter::_PixelEdges(BRect rect, double* left, double* top, double* right,
+                                 double* bottom) const
 {
-	fSourceAlpha = srcAlpha;
-	fAlphaFunction = alphaFunc;
+	if (!rect.IsValid() || !IsFinite(rect))
+		return false;
+	*left = PixelCentre(double(rect.left) + fOrigin.x);
+	*top = PixelCentre(double(rect.top) + fOrigin.y);
+	*right = PixelCentre(double(rect.right) + fOrigin.x);
+	*bottom = PixelCentre(double(rect.bottom) + fOrigin.y);
+	return *left <= *right && *top <= *bottom;
 }
 
-bool Painter::_Prepare()
+bool Painter::_PrepareSlow()
 {
 	if (fTarget == NULL) {
 		fClip.MakeEmpty();
+		fClipRegionValid = true;
 		fClipRects.clear();
+		fClipFrame = {0, 0, -1, -1};
 		return false;
 	}
 	if (fTarget->Width() != fClipWidth || fTarget->Height() != fClipHeight)
@@ -208,9 +380,27 @@ bool Painter::_Prepare()
 
 void Painter::_UpdateClip()
 {
+	fClipOwesNothing = false;
 	fClipWidth = fTarget->Width();
 	fClipHeight = fTarget->Height();
 	clipping_rect bounds = {0, 0, fClipWidth - 1, fClipHeight - 1};
+	if (!fHasUserClip || fUserClipIsRect) {
+		clipping_rect r = bounds;
+		if (fHasUserClip) {
+			r.left = std::max(r.left, fUserRect.left);
+			r.top = std::max(r.top, fUserRect.top);
+			r.right = std::min(r.right, fUserRect.right);
+			r.bottom = std::min(r.bottom, fUserRect.bottom);
+		}
+		fClipRects.clear();
+		fClipFrame = {0, 0, -1, -1};
+		if (r.left <= r.right && r.top <= r.bottom) {
+			fClipRects.push_back(r);
+			fClipFrame = r;
+		}
+		fClipRegionValid = false;
+		return;
+	}
 	const clipping_rect user = fUserClip.FrameInt();
 	if (fHasUserClip && user.left >= 0 && user.top >= 0 && user.right < fClipWidth &&
 	    user.bottom < fClipHeight) {
@@ -225,6 +415,225 @@ void Painter::_UpdateClip()
 	for (int32 i = 0; i < fClip.CountRects(); i++)
 		fClipRects.push_back(fClip.RectAtInt(i));
 	fClipFrame = fClip.FrameInt();
+	fClipRegionValid = true;
+}
+
+// #pragma mark - Backgrounds
+
+namespace {
+
+const clipping_rect kNoRect = {0, 0, -1, -1};
+
+inline bool IsEmpty(const clipping_rect& r)
+{
+	return r.left > r.right || r.top > r.bottom;
+}
+
+inline clipping_rect Intersect(const clipping_rect& a, const clipping_rect& b)
+{
+	return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+	        std::min(a.bottom, b.bottom)};
+}
+
+inline bool Meets(const clipping_rect& a, const clipping_rect& b)
+{
+	return !IsEmpty(a) && !IsEmpty(b) && a.left <= b.right && b.left <= a.right &&
+	       a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Whether b lies inside a; nothing lies inside an empty rectangle.
+inline bool Holds(const clipping_rect& a, const clipping_rect& b)
+{
+	return !IsEmpty(a) && b.left >= a.left && b.right <= a.right && b.top >= a.top &&
+	       b.bottom <= a.bottom;
+}
+
+// The parts of a outside x: at most four rectangles, returned in pieces.
+inline int32 Subtract(const clipping_rect& a, const clipping_rect& x, clipping_rect* pieces)
+{
+	if (IsEmpty(a))
+		return 0;
+	if (!Meets(a, x)) {
+		pieces[0] = a;
+		return 1;
+	}
+	int32 count = 0;
+	if (x.top > a.top)
+		pieces[count++] = {a.left, a.top, a.right, x.top - 1};
+	if (x.bottom < a.bottom)
+		pieces[count++] = {a.left, x.bottom + 1, a.right, a.bottom};
+	const int32 top = std::max(a.top, x.top), bottom = std::min(a.bottom, x.bottom);
+	if (x.left > a.left)
+		pieces[count++] = {a.left, top, x.left - 1, bottom};
+	if (x.right < a.right)
+		pieces[count++] = {x.right + 1, top, a.right, bottom};
+	return count;
+}
+
+inline void FillSolidRect(Framebuffer* target, const clipping_rect& r, uint32 solid)
+{
+	FillSolid(target, r.left, r.top, r.right, r.bottom, solid);
+}
+
+} // namespace
+
+void Painter::FillBackground(rgb_color color)
+{
+	if (!_ClipReady())
+		return;
+	if (fOwedCount > 0) {
+		if (fClipRects.size() == 1) {
+			// Written right below: it covers what the levels owe there.
+			for (Owed& owed : fOwed) {
+				if (!owed.paid && !_Holds(owed, fClipFrame) && !_Continues(owed, fClipFrame) &&
+				    !_Cover(owed, fClipFrame))
+					_Pay(owed);
+			}
+			fClipOwesNothing = true;
+		} else {
+			_PayOwed(fClipFrame);
+		}
+	}
+	const uint32 solid = PackColor(color);
+	for (const clipping_rect& r : fClipRects)
+		FillSolidRect(fTarget, r, solid);
+}
+
+void Painter::BeginBackground(rgb_color color)
+{
+	Owed level = {kNoRect, PackColor(color), kNoRect, kNoRect, true};
+	if (_ClipReady()) {
+		if (fClipRects.size() == 1) {
+			// Every pixel of the clip is written by this level or by what
+			// covers it: for the levels around it, that covers the clip now.
+			for (Owed& owed : fOwed) {
+				if (!owed.paid && !_Cover(owed, fClipFrame))
+					_Pay(owed);
+			}
+			level.area = fClipFrame;
+			level.paid = false;
+			fOwedCount++;
+			fClipOwesNothing = false;
+		} else {
+			FillBackground(color);
+		}
+	}
+	fOwed.push_back(level);
+}
+
+void Painter::EndBackground()
+{
+	if (fOwed.empty())
+		return;
+	if (!fOwed.back().paid)
+		_Pay(fOwed.back());
+	fOwed.pop_back();
+}
+
+void Painter::FlushBackgrounds()
+{
+	for (Owed& owed : fOwed) {
+		if (!owed.paid)
+			_Pay(owed);
+	}
+}
+
+void Painter::_PayOwed(const clipping_rect& clip)
+{
+	for (Owed& owed : fOwed) {
+		if (!owed.paid && Meets(owed.area, clip) && !Holds(owed.block, clip) &&
+		    !Holds(owed.strip, clip))
+			_Pay(owed);
+	}
+	if (clip.left == fClipFrame.left && clip.top == fClipFrame.top &&
+	    clip.right == fClipFrame.right && clip.bottom == fClipFrame.bottom)
+		fClipOwesNothing = true;
+}
+
+void Painter::_Pay(Owed& owed)
+{
+	owed.paid = true;
+	fOwedCount--;
+	clipping_rect outsideBlock[4];
+	const int32 count = Subtract(owed.area, owed.block, outsideBlock);
+	for (int32 i = 0; i < count; i++) {
+		clipping_rect pieces[4];
+		const int32 pieceCount = Subtract(outsideBlock[i], owed.strip, pieces);
+		for (int32 j = 0; j < pieceCount; j++)
+			_FillOwed(owed, pieces[j]);
+	}
+}
+
+// The target may have shrunk since the level began.
+void Painter::_FillOwed(const Owed& owed, const clipping_rect& rect)
+{
+	if (fTarget == NULL)
+		return;
+	const clipping_rect r = Intersect(rect, {0, 0, fTarget->Width() - 1, fTarget->Height() - 1});
+	if (!IsEmpty(r))
+		FillSolidRect(fTarget, r, owed.color);
+}
+
+// Adds rect, which is about to be filled, to what covers the level; false
+// when the two rectangles cannot hold the union. Gaps between children in
+// a row or column are written at once and count as covered.
+bool Painter::_Cover(Owed& owed, clipping_rect rect)
+{
+	const clipping_rect r = Intersect(rect, owed.area);
+	if (IsEmpty(r))
+		return true;
+	clipping_rect& block = owed.block;
+	clipping_rect& strip = owed.strip;
+	if (Holds(block, r) || Holds(strip, r))
+		return true;
+	if (IsEmpty(block)) {
+		block = r;
+		return true;
+	}
+	if (IsEmpty(strip)) {
+		if (r.left == block.left && r.right == block.right && r.top > block.bottom) {
+			// The next in a column.
+			if (r.top > block.bottom + 1)
+				_FillOwed(owed, {block.left, block.bottom + 1, block.right, r.top - 1});
+			block.bottom = r.bottom;
+			return true;
+		}
+		if (r.top == block.top && r.bottom == block.bottom && r.left > block.right) {
+			// The next in the first row.
+			if (r.left > block.right + 1)
+				_FillOwed(owed, {block.right + 1, block.top, r.left - 1, block.bottom});
+			block.right = r.right;
+			return true;
+		}
+		if (r.top == block.bottom + 1) {
+			// The first of the next row.
+			strip = r;
+			return true;
+		}
+		return false;
+	}
+	if (r.top == strip.top && r.bottom == strip.bottom && r.left > strip.right) {
+		if (r.left > strip.right + 1)
+			_FillOwed(owed, {strip.right + 1, strip.top, r.left - 1, strip.bottom});
+		strip.right = r.right;
+		if (strip.left == block.left && strip.right == block.right) {
+			block.bottom = strip.bottom;
+			strip = kNoRect;
+		}
+		return true;
+	}
+	return false;
+}
+
+bool Painter::_ClipContains(int64 x, int64 y) const
+{
+	if (x < fClipFrame.left || x > fClipFrame.right || y < fClipFrame.top || y > fClipFrame.bottom)
+		return false;
+	for (auto r = FirstAtOrBelow(fClipRects, y); r != fClipRects.end() && r->top <= y; ++r) {
+		if (x >= r->left && x <= r->right)
+			return true;
+	}
+	return false;
 }
 
 void Painter::_RowOp(int32 y, int32 left, int32 right, const pattern& p)
@@ -318,8 +727,12 @@ void Painter::_FillPixelRect(int64 left, int64 top, int64 right, int64 bottom, c
 	bottom = std::min<int64>(bottom, fClipFrame.bottom);
 	if (left > right || top > bottom)
 		return;
-	uint32 solid;
-	const bool isSolid = SolidColor(fMode, p, PackColor(fHighColor), PackColor(fLowColor), &solid);
+	uint32 solid = 0;
+	const bool isSolid = SolidColorOf(fMode, p, fHighColor, fLowColor, &solid);
+	if (isSolid && fClipRects.size() == 1) {
+		FillSolid(fTarget, int32(left), int32(top), int32(right), int32(bottom), solid);
+		return;
+	}
 	for (auto r = FirstAtOrBelow(fClipRects, top); r != fClipRects.end() && r->top <= bottom; ++r) {
 		const int32 x0 = int32(std::max<int64>(left, r->left));
 		const int32 x1 = int32(std::min<int64>(right, r->right));
@@ -328,22 +741,7 @@ void Painter::_FillPixelRect(int64 left, int64 top, int64 right, int64 bottom, c
 		const int32 y0 = int32(std::max<int64>(top, r->top));
 		const int32 y1 = int32(std::min<int64>(bottom, r->bottom));
 		if (isSolid) {
-			const int32 width = x1 - x0 + 1;
-			if (width <= kNarrowFill) {
-				// Narrow, as edges and small views are: plain stores beat
-				// a call per row.
-				for (int32 y = y0; y <= y1; y++) {
-					uint32* row = fTarget->Row(y) + x0;
-					for (int32 x = 0; x < width; x++)
-						row[x] = solid;
-				}
-				continue;
-			}
-			// Fill one row, then copy it: this runs at memory speed.
-			uint32* first = fTarget->Row(y0) + x0;
-			FillPixels(first, width, solid);
-			for (int32 y = y0 + 1; y <= y1; y++)
-				memcpy(fTarget->Row(y) + x0, first, size_t(width) * 4);
+			FillSolid(fTarget, x0, y0, x1, y1, solid);
 			continue;
 		}
 		for (int32 y = y0; y <= y1; y++)
@@ -362,42 +760,83 @@ void Painter::_FillSpan(int64 y, double left, double right, const pattern& p)
 
 void Painter::_PlotPixel(int64 x, int64 y, const pattern& p)
 {
-	if (fClip.Contains(int32(ClampTo(double(x), -kMaxCoordinate, kMaxCoordinate)),
-	                   int32(ClampTo(double(y), -kMaxCoordinate, kMaxCoordinate))))
+	if (_ClipContains(x, y))
 		_RowOp(int32(y), int32(x), int32(x), p);
-}
-
-bool Painter::_PixelEdges(BRect rect, double* left, double* top, double* right,
-                          double* bottom) const
-{
-	if (!rect.IsValid() || !IsFinite(rect))
-		return false;
-	*left = PixelCentre(double(rect.left) + fOrigin.x);
-	*top = PixelCentre(double(rect.top) + fOrigin.y);
-	*right = PixelCentre(double(rect.right) + fOrigin.x);
-	*bottom = PixelCentre(double(rect.bottom) + fOrigin.y);
-	return *left <= *right && *top <= *bottom;
 }
 
 void Painter::FillRect(BRect rect, const pattern& p)
 {
-	double left, top, right, bottom;
-	if (!_Prepare() || !_PixelEdges(rect, &left, &top, &right, &bottom))
+	if (!_Prepare())
 		return;
-	_FillPixelRect(PixelCoordinate(left), PixelCoordinate(top), PixelCoordinate(right),
-	               PixelCoordinate(bottom), p);
+	int64 l, t, r, b;
+	if (!_WholeEdges(rect, &l, &t, &r, &b)) {
+		double left, top, right, bottom;
+		if (!_PixelEdges(rect, &left, &top, &right, &bottom))
+			return;
+		l = WholePixel(left);
+		t = WholePixel(top);
+		r = WholePixel(right);
+		b = WholePixel(bottom);
+	} else if (l > r || t > b) {
+		return;
+	}
+	uint32 solid = 0;
+	if (fClipRects.size() == 1 && SolidColorOf(fMode, p, fHighColor, fLowColor, &solid)) {
+		FillSolidIn(fTarget, fClipFrame, l, t, r, b, solid);
+		return;
+	}
+	_FillPixelRect(l, t, r, b, p);
 }
 
 void Painter::StrokeRect(BRect rect, const pattern& p)
 {
-	double left, top, right, bottom;
-	if (!_Prepare() || !_PixelEdges(rect, &left, &top, &right, &bottom))
+	if (!_Prepare())
 		return;
-	const int64 pen = std::max<int64>(1, Floor(std::min(fPenSize, 1e6f) + 0.5));
-	const int64 l = PixelCoordinate(left), t = PixelCoordinate(top);
-	const int64 r = PixelCoordinate(right), b = PixelCoordinate(bottom);
+	int64 l, t, r, b;
+	if (!_WholeEdges(rect, &l, &t, &r, &b)) {
+		double left, top, right, bottom;
+		if (!_PixelEdges(rect, &left, &top, &right, &bottom))
+			return;
+		l = WholePixel(left);
+		t = WholePixel(top);
+		r = WholePixel(right);
+		b = WholePixel(bottom);
+	} else if (l > r || t > b) {
+		return;
+	}
+	const int64 pen =
+	    fPenSize < 1.5f ? 1 : std::max<int64>(1, Floor(std::min(fPenSize, 1e6f) + 0.5));
+	uint32 solid = 0;
+	const bool fast =
+	    fClipRects.size() == 1 && SolidColorOf(fMode, p, fHighColor, fLowColor, &solid);
 	if (r - l + 1 <= 2 * pen || b - t + 1 <= 2 * pen) {
-		_FillPixelRect(l, t, r, b, p);
+		if (fast)
+			FillSolidIn(fTarget, fClipFrame, l, t, r, b, solid);
+		else
+			_FillPixelRect(l, t, r, b, p);
+		return;
+	}
+	if (fast && pen == 1 && l >= fClipFrame.left && r <= fClipFrame.right && t >= fClipFrame.top &&
+	    b <= fClipFrame.bottom) {
+		// All inside the clip, as a view's frame usually is: the two rows,
+		// then both sides of each row between them.
+		const int32 width = int32(r - l + 1);
+		const size_t stride = size_t(fTarget->Stride());
+		uint32* row = fTarget->Row(int32(t)) + l;
+		FillRow(row, width, solid);
+		FillRow(fTarget->Row(int32(b)) + l, width, solid);
+		for (int64 y = t + 1; y < b; y++) {
+			row += stride;
+			row[0] = solid;
+			row[width - 1] = solid;
+		}
+		return;
+	}
+	if (fast) {
+		FillSolidIn(fTarget, fClipFrame, l, t, r, t + pen - 1, solid);
+		FillSolidIn(fTarget, fClipFrame, l, b - pen + 1, r, b, solid);
+		FillSolidIn(fTarget, fClipFrame, l, t + pen, l + pen - 1, b - pen, solid);
+		FillSolidIn(fTarget, fClipFrame, r - pen + 1, t + pen, r, b - pen, solid);
 		return;
 	}
 	_FillPixelRect(l, t, r, t + pen - 1, p);
@@ -669,6 +1108,58 @@ void Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, const pa
 	                 std::max(1.0, std::min(double(fPenSize), 1e6)), p);
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Each 16-bit lane x / 255, for x < 65535.
+inline __m128i Div255(__m128i x)
+{
+	return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)),
+	                      8);
+}
+
+// Mix() of four pixels by their coverage, exactly: no lane exceeds 16 bits.
+inline void BlendFour(uint32* pixels, const uint8* coverage, uint32 color, uint32 colorAlpha,
+                      bool composite)
+{
+	uint32 fourCoverages;
+	memcpy(&fourCoverages, coverage, 4);
+	if (fourCoverages == 0)
+		return;
+	const __m128i zero = _mm_setzero_si128();
+	__m128i alpha = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(fourCoverages)), zero);
+	if (colorAlpha != 255) {
+		alpha = Div255(_mm_add_epi16(_mm_mullo_epi16(alpha, _mm_set1_epi16(int16(colorAlpha))),
+		                             _mm_set1_epi16(127)));
+	}
+	// a0 a0 a1 a1 a2 a2 a3 a3, then each pixel's alpha in its four lanes.
+	const __m128i pairs = _mm_unpacklo_epi16(alpha, alpha);
+	const __m128i alphaLow = _mm_unpacklo_epi32(pairs, pairs);
+	const __m128i alphaHigh = _mm_unpackhi_epi32(pairs, pairs);
+	const __m128i full = _mm_set1_epi16(255);
+	// Composite alpha is a + (d * (255 - a) + 127) / 255: the mix of 255.
+	const __m128i source =
+	    _mm_unpacklo_epi8(_mm_set1_epi32(int((color & 0x00ffffff) | 0xff000000)), zero);
+	const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+	const __m128i round = _mm_set1_epi16(127);
+	auto mix = [&](__m128i d, __m128i a) {
+		const __m128i x = _mm_add_epi16(
+		    _mm_add_epi16(_mm_mullo_epi16(source, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))),
+		    round);
+		return Div255(x);
+	};
+	__m128i result = _mm_packus_epi16(mix(_mm_unpacklo_epi8(dest, zero), alphaLow),
+	                                  mix(_mm_unpackhi_epi8(dest, zero), alphaHigh));
+	if (!composite) {
+		const __m128i alphaBits = _mm_set1_epi32(int(0xff000000));
+		result = _mm_or_si128(_mm_andnot_si128(alphaBits, result), _mm_and_si128(alphaBits, dest));
+	}
+	_mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), result);
+}
+
+} // namespace
+#endif
+
 void Painter::_BlendGlyph(const GlyphBitmap& glyph, int64 x, int64 y)
 {
 	// x, y: the bitmap's top-left pixel.
@@ -689,7 +1180,23 @@ void Painter::_BlendGlyph(const GlyphBitmap& glyph, int64 x, int64 y)
 		for (int64 row = y0; row <= y1; row++) {
 			uint32* pixels = fTarget->Row(int32(row));
 			const uint8* coverage = glyph.coverage + (row - y) * glyph.width;
-			for (int64 column = x0; column <= x1; column++) {
+			int64 column = x0;
+#if defined(__SSE2__)
+			if (!invert) {
+				for (; column + 3 <= x1; column += 4)
+					BlendFour(pixels + column, coverage + (column - x), color, colorAlpha,
+					          composite);
+				if (column <= x1 && column + 3 <= r->right) {
+					// The last few: the pixels after them are in the clip and
+					// get no coverage, so they keep their colour.
+					uint8 last[4] = {0, 0, 0, 0};
+					memcpy(last, coverage + (column - x), size_t(x1 - column + 1));
+					BlendFour(pixels + column, last, color, colorAlpha, composite);
+					column = x1 + 1;
+				}
+			}
+#endif
+			for (; column <= x1; column++) {
 				const uint32 c = coverage[column - x];
 				if (c == 0)
 					continue;
@@ -697,6 +1204,11 @@ void Painter::_BlendGlyph(const GlyphBitmap& glyph, int64 x, int64 y)
 				if (invert) {
 					if (c >= 128)
 						pixel = Invert(pixel);
+					continue;
+				}
+				if (c == 255 && colorAlpha == 255) {
+					// What Mix() gives for full coverage.
+					pixel = (color & 0x00ffffff) | (composite ? 0xff000000 : (pixel & 0xff000000));
 					continue;
 				}
 				pixel = Mix(color, pixel, (c * colorAlpha + 127) / 255, composite);
@@ -722,13 +1234,18 @@ float Painter::DrawString(const char* text, int32 length, BPoint baseline, const
 	for (int32 i = 0; i < length && text[i] != '\0';) {
 		const uint32 codePoint = DecodeUtf8(text, length, &i);
 		GlyphBitmap glyph;
-		if (draw && codePoint >= 0x20 && face->Glyph(codePoint, size, &glyph) && glyph.width > 0 &&
-		    glyph.rows > 0) {
-			const double penX = PixelCentre(originX + advance);
-			if (std::fabs(penX) < kMaxCoordinate && std::fabs(baseRow) < kMaxCoordinate)
-				_BlendGlyph(glyph, int64(penX) + glyph.left, int64(baseRow) + 1 - glyph.top);
+		float glyphAdvance;
+		if (draw && codePoint >= 0x20) {
+			if (face->Glyph(codePoint, size, &glyph, &glyphAdvance) && glyph.width > 0 &&
+			    glyph.rows > 0) {
+				const double penX = PixelCentre(originX + advance);
+				if (std::fabs(penX) < kMaxCoordinate && std::fabs(baseRow) < kMaxCoordinate)
+					_BlendGlyph(glyph, int64(penX) + glyph.left, int64(baseRow) + 1 - glyph.top);
+			}
+		} else {
+			glyphAdvance = face->Advance(codePoint, size);
 		}
-		advance += face->Advance(codePoint, size);
+		advance += glyphAdvance;
 		if (delta != NULL)
 			advance += codePoint == ' ' ? delta->space : delta->nonspace;
 	}
@@ -799,6 +1316,8 @@ void Painter::BlitFrom(const Framebuffer& source, BRect sourceRect, BRect destRe
 		return;
 
 	if (&source == fTarget) {
+		// Reads pixels anywhere.
+		FlushBackgrounds();
 		const Framebuffer copy(source);
 		_Blit(copy, sl, st, sw, sh, dl, dt, dw, dh, false);
 		return;
@@ -813,6 +1332,8 @@ void Painter::CopyBits(BRect source, BRect dest)
 	    !_PixelEdges(dest, &dl, &dt, &dr, &db))
 		return;
 
+	// Reads pixels outside the clip.
+	FlushBackgrounds();
 	// Take the source pixels that exist out first, so that overlapping
 	// moves read the old pixels.
 	const int64 left = std::max<int64>(0, PixelCoordinate(sl));

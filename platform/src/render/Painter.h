@@ -36,6 +36,8 @@
 
 #include "Framebuffer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace BPrivate {
@@ -52,12 +54,42 @@ public:
 	void SetTarget(Framebuffer* target);
 	Framebuffer* Target() const { return fTarget; }
 
-	void SetOrigin(BPoint origin);
+	void SetOrigin(BPoint origin)
+	{
+		fOrigin = origin;
+		fOriginIsWhole = std::fabs(origin.x) < kWholeLimit && std::fabs(origin.y) < kWholeLimit;
+		fOriginX = fOriginIsWhole ? int32(origin.x) : 0;
+		fOriginY = fOriginIsWhole ? int32(origin.y) : 0;
+		fOriginIsWhole =
+		    fOriginIsWhole && float(fOriginX) == origin.x && float(fOriginY) == origin.y;
+	}
 	BPoint Origin() const { return fOrigin; }
 
 	// The clip is in framebuffer pixels; it is intersected with the target's
 	// bounds (also when the target is resized later).
 	void SetClipping(const BRegion& clip);
+	// The same for a clip of one rectangle, without region arithmetic.
+	void SetClipping(const clipping_rect& clip)
+	{
+		fHasUserClip = true;
+		fUserClipIsRect = true;
+		fUserRect = clip;
+		fClipOwesNothing = false;
+		if (fTarget != NULL && fClipRects.size() == 1 && fTarget->Width() == fClipWidth &&
+		    fTarget->Height() == fClipHeight) {
+			// Replaces a clip of one rectangle, as each view of an update does.
+			const clipping_rect r = {std::max(clip.left, 0), std::max(clip.top, 0),
+			                         std::min(clip.right, fClipWidth - 1),
+			                         std::min(clip.bottom, fClipHeight - 1)};
+			if (r.left <= r.right && r.top <= r.bottom) {
+				fClipRects[0] = r;
+				fClipFrame = r;
+				fClipRegionValid = false;
+				return;
+			}
+		}
+		_SetClipRect();
+	}
 	void ClearClipping();
 	// The clip in effect: the one set, within the target's bounds.
 	const BRegion& Clipping();
@@ -71,9 +103,26 @@ public:
 	float PenSize() const { return fPenSize; }
 	void SetDrawingMode(drawing_mode mode) { fMode = mode; }
 	drawing_mode DrawingMode() const { return fMode; }
-	void SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc);
+	void SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc)
+	{
+		fSourceAlpha = srcAlpha;
+		fAlphaFunction = alphaFunc;
+	}
 	source_alpha SourceAlpha() const { return fSourceAlpha; }
 	alpha_function AlphaFunction() const { return fAlphaFunction; }
+
+	// Backgrounds. FillBackground() writes the colour to every pixel of the
+	// clip, whatever the mode. BeginBackground() promises the same, but may
+	// write the colour later: where something draws over the clip, it is
+	// written first; where a FillBackground() inside the clip comes first,
+	// it is never written (children that cover their parent). What is left
+	// is written by the matching EndBackground(). Levels nest. So what the
+	// pixels show is as if the colour had been written at once.
+	void FillBackground(rgb_color color);
+	void BeginBackground(rgb_color color);
+	void EndBackground();
+	// Writes every colour still owed.
+	void FlushBackgrounds();
 
 	void FillRect(BRect rect, const pattern& p = B_SOLID_HIGH);
 	// A frame of the pen size inside the rectangle.
@@ -126,8 +175,68 @@ public:
 	void CopyBits(BRect source, BRect dest);
 
 private:
-	bool _Prepare();
+	// Also writes any owed background the clip reaches, so call it before
+	// writing pixels.
+	bool _Prepare()
+	{
+		const bool ready = _ClipReady();
+		if (ready && fOwedCount > 0 && !fClipOwesNothing)
+			_PayOwed(fClipFrame);
+		return ready;
+	}
+	// Whether the clip in effect is set up and not empty.
+	bool _ClipReady()
+	{
+		if (fTarget == NULL || fTarget->Width() != fClipWidth || fTarget->Height() != fClipHeight)
+			return _PrepareSlow();
+		return !fClipRects.empty();
+	}
+	bool _PrepareSlow();
 	void _UpdateClip();
+	void _SetClipRect();
+	bool _ClipContains(int64 x, int64 y) const;
+
+	// A background colour not yet written: area less covered, where covered
+	// is the union of two rectangles that grows as children fill their clip
+	// in rows (left to right, top to bottom) or columns.
+	struct Owed
+	{
+		clipping_rect area;
+		uint32 color;
+		clipping_rect block;
+		clipping_rect strip;
+		bool paid;
+	};
+	void _PayOwed(const clipping_rect& clip);
+	// The next child of a row, right after the last one: what _Cover()
+	// does most, without a call.
+	static bool _Continues(Owed& owed, const clipping_rect& r)
+	{
+		clipping_rect& s = owed.strip;
+		const clipping_rect& a = owed.area;
+		if (r.top != s.top || r.bottom != s.bottom || r.left != s.right + 1 || r.right > a.right)
+			return false;
+		s.right = r.right;
+		clipping_rect& b = owed.block;
+		if (s.left == b.left && s.right == b.right) {
+			b.bottom = s.bottom;
+			s = {0, 0, -1, -1};
+		}
+		return true;
+	}
+	// Whether rect is covered already; _Cover() does the rest.
+	static bool _Holds(const Owed& owed, const clipping_rect& rect)
+	{
+		const clipping_rect& b = owed.block;
+		const clipping_rect& s = owed.strip;
+		return (rect.left >= b.left && rect.right <= b.right && rect.top >= b.top &&
+		        rect.bottom <= b.bottom) ||
+		       (rect.left >= s.left && rect.right <= s.right && rect.top >= s.top &&
+		        rect.bottom <= s.bottom);
+	}
+	void _Pay(Owed& owed);
+	bool _Cover(Owed& owed, clipping_rect rect);
+	void _FillOwed(const Owed& owed, const clipping_rect& rect);
 	void _RowOp(int32 y, int32 left, int32 right, const pattern& p);
 	// Pixel coordinates; clipped here.
 	void _FillPixelRect(int64 left, int64 top, int64 right, int64 bottom, const pattern& p);
@@ -143,6 +252,28 @@ private:
 	void _FillRoundedArea(double left, double top, double right, double bottom, double xRadius,
 	                      double yRadius, double ringWidth, const pattern& p);
 	bool _PixelEdges(BRect rect, double* left, double* top, double* right, double* bottom) const;
+	// The same in whole pixels for a rectangle of whole, moderate
+	// coordinates at a whole origin, as most are; false for the others,
+	// which _PixelEdges() takes.
+	bool _WholeEdges(BRect rect, int64* left, int64* top, int64* right, int64* bottom) const
+	{
+		if (!fOriginIsWhole || !(std::fabs(rect.left) < kWholeLimit) ||
+		    !(std::fabs(rect.top) < kWholeLimit) || !(std::fabs(rect.right) < kWholeLimit) ||
+		    !(std::fabs(rect.bottom) < kWholeLimit))
+			return false;
+		const int32 l = int32(rect.left), t = int32(rect.top);
+		const int32 r = int32(rect.right), b = int32(rect.bottom);
+		if (float(l) != rect.left || float(t) != rect.top || float(r) != rect.right ||
+		    float(b) != rect.bottom)
+			return false;
+		*left = int64(l) + fOriginX;
+		*top = int64(t) + fOriginY;
+		*right = int64(r) + fOriginX;
+		*bottom = int64(b) + fOriginY;
+		return true;
+	}
+	// Far inside the clamping of PixelCoordinate().
+	static const int32 kWholeLimit = 1 << 27;
 	void _StrokeThinLine(double x1, double y1, double x2, double y2, const pattern& p);
 	void _BlendGlyph(const GlyphBitmap& glyph, int64 x, int64 y);
 	void _Blit(const Framebuffer& source, int64 sourceLeft, int64 sourceTop, int64 sourceWidth,
@@ -151,9 +282,17 @@ private:
 
 	Framebuffer* fTarget;
 	BPoint fOrigin;
+	int32 fOriginX;
+	int32 fOriginY;
+	bool fOriginIsWhole;
 	BRegion fUserClip;
 	bool fHasUserClip;
+	// A user clip of one rectangle is kept here instead of in fUserClip.
+	bool fUserClipIsRect;
+	clipping_rect fUserRect;
+	// fClip is made from fClipRects only when asked for.
 	BRegion fClip;
+	bool fClipRegionValid;
 	std::vector<clipping_rect> fClipRects;
 	clipping_rect fClipFrame;
 	int32 fClipWidth;
@@ -164,6 +303,12 @@ private:
 	drawing_mode fMode;
 	source_alpha fSourceAlpha;
 	alpha_function fAlphaFunction;
+	// Levels of BeginBackground(); fOwedCount of them not yet paid.
+	std::vector<Owed> fOwed;
+	int32 fOwedCount;
+	// Set when no level owes anything inside the clip, until the clip or the
+	// levels change.
+	bool fClipOwesNothing;
 };
 
 } // namespace BPrivate
