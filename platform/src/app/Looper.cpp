@@ -21,6 +21,7 @@
 using BPrivate::LooperData;
 using BPrivate::LooperRegistry;
 using BPrivate::MessageDelivery;
+using BPrivate::IntakeNode;
 using BPrivate::QueueCore;
 using BPrivate::ThreadWaits;
 
@@ -112,10 +113,7 @@ void BLooper::_DeleteMessages()
 	{
 		QueueCore& queue = *fData->queue;
 		std::lock_guard<std::recursive_mutex> guard(queue.mutex);
-		queue.closed = true;
-		dropped.assign(queue.messages.begin(), queue.messages.end());
-		queue.messages.clear();
-		queue.roomFreed.notify_all();
+		queue.CloseLocked(dropped);
 	}
 	// Outside the lock: a dropped message answers a waiting sender.
 	for (BMessage* message : dropped)
@@ -405,40 +403,82 @@ void BLooper::_ThreadMain()
 	delete this;
 }
 
+// Another thread waits in Lock(): the looper lets it in between messages.
+static bool someoneWaits(const BLocker& locker)
+{
+	return locker.CountLockRequests() > locker.CountLocks();
+}
+
 void BLooper::_Loop()
 {
 	std::shared_ptr<BPrivate::LooperLock> lock = fData->lock;
 	std::shared_ptr<QueueCore> queue = fData->queue;
 	LooperRegistry& registry = LooperRegistry::Default();
+	const bool spin = BPrivate::SpinningPays();
+	// The lock is kept from one message to the next while messages wait and
+	// nobody else asks for it: one Lock() per run, not per message.
+	bool locked = false;
 	for (;;) {
-		BMessage* message;
-		{
+		BMessage* message = NULL;
+		if (locked) {
+			{
+				std::lock_guard<std::recursive_mutex> guard(queue->mutex);
+				message = queue->PopLocked(true);
+			}
+			// With a core to itself, a sender's next message is often a
+			// moment away, much less than going to sleep and waking costs.
+			if (message == NULL && spin) {
+				const uint64 seen = queue->added.load(std::memory_order_relaxed);
+				BPrivate::SpinUntil([&] {
+					return queue->added.load(std::memory_order_relaxed) != seen ||
+					       someoneWaits(lock->locker);
+				});
+				if (!someoneWaits(lock->locker)) {
+					std::lock_guard<std::recursive_mutex> guard(queue->mutex);
+					message = queue->PopLocked(true);
+				}
+			}
+			if (message == NULL) {
+				lock->locker.Unlock();
+				locked = false;
+			}
+		}
+		if (message == NULL) {
+			registry.NoteActivity();
 			std::unique_lock<std::recursive_mutex> guard(queue->mutex);
 			queue->dispatching = false;
-			// Set again before every wait: a message queued and taken away
-			// by someone else before this thread ran must not leave it
-			// asleep unwakeable.
-			while (queue->messages.empty()) {
-				queue->receiverSleeping = true;
+			for (;;) {
+				message = queue->PopLocked(true);
+				if (message != NULL)
+					break;
+				// Set again before every wait: a message queued and taken
+				// away by someone else before this thread ran must not
+				// leave it asleep unwakeable. A sender looks at the flag
+				// after queueing, this thread at the intake after setting
+				// it, so one of them sees the other.
+				queue->receiverSleeping.store(true, std::memory_order_seq_cst);
+				IntakeNode* head = queue->intake.load(std::memory_order_seq_cst);
+				if (head != NULL && head != QueueCore::Closed())
+					continue;
 				queue->messageArrived.wait(guard);
 			}
-			queue->receiverSleeping = false;
-			message = queue->messages.front();
-			queue->messages.pop_front();
+			queue->receiverSleeping.store(false, std::memory_order_relaxed);
 			queue->dispatching = true;
-			// Waiting senders go on once half the queue is free, not after
-			// every message: fewer wake-ups, longer runs for each side.
-			if (queue->roomWaiters > 0 && int32(queue->messages.size()) <= queue->capacity / 2)
-				queue->roomFreed.notify_all();
 		}
-		lock->locker.Lock();
+		if (!locked) {
+			lock->locker.Lock();
+			locked = true;
+		}
 		_DispatchOne(message);
-		registry.NoteActivity();
 		// Quitting keeps the lock: nobody gets in before the looper is gone.
 		if (fData->quitRequested)
 			break;
-		lock->locker.Unlock();
+		if (someoneWaits(lock->locker)) {
+			lock->locker.Unlock();
+			locked = false;
+		}
 	}
+	registry.NoteActivity();
 }
 
 // Walks the message's specifiers down from `target`. A handler in another

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <shared_mutex>
 
+#include <sched.h>
+
 namespace BPrivate {
 
 LooperRegistry& LooperRegistry::Default()
@@ -205,28 +207,20 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage
 		}
 	}
 
+	if (status == B_OK && mayWait && queue->capacity > 0 && !queue->HasRoom())
+		status = _WaitForRoom(*queue, timeout);
 	if (status == B_OK) {
-		std::unique_lock<std::recursive_mutex> guard(queue->mutex);
-		auto room = [&] {
-			return queue->closed || int32(queue->messages.size()) < queue->capacity;
-		};
-		if (mayWait && queue->capacity > 0 && !room()) {
-			if (timeout <= 0) {
-				status = B_WOULD_BLOCK;
-			} else {
-				queue->roomWaiters++;
-				if (timeout == B_INFINITE_TIMEOUT)
-					queue->roomFreed.wait(guard, room);
-				else if (!queue->roomFreed.wait_for(guard, std::chrono::microseconds(timeout),
-				                                    room))
-					status = B_TIMED_OUT;
-				queue->roomWaiters--;
-			}
-		}
-		if (status == B_OK && queue->closed)
-			status = B_BAD_PORT_ID;
-		if (status == B_OK) {
-			queue->Push(message);
+		MessageDelivery* delivery = MessageDelivery::Of(message);
+		if (delivery != NULL) {
+			delivery->intake.message = message;
+			if (!queue->PushIntake(&delivery->intake))
+				status = B_BAD_PORT_ID;
+		} else {
+			std::lock_guard<std::recursive_mutex> guard(queue->mutex);
+			if (queue->closed)
+				status = B_BAD_PORT_ID;
+			else
+				queue->Push(message);
 		}
 	}
 	if (status != B_OK) {
@@ -236,6 +230,45 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage
 	}
 	NoteActivity();
 	return B_OK;
+}
+
+status_t LooperRegistry::_WaitForRoom(QueueCore& queue, bigtime_t timeout)
+{
+	if (timeout <= 0)
+		return B_WOULD_BLOCK;
+	// With a core of its own the looper frees room in a moment: waiting for
+	// half the queue to drain, as a sleeping sender does, is cheaper than
+	// sleeping.
+	if (SpinningPays()) {
+		SpinUntil([&] { return queue.Queued() <= queue.capacity / 2; });
+		if (queue.HasRoom())
+			return B_OK;
+	}
+	std::unique_lock<std::recursive_mutex> guard(queue.mutex);
+	auto room = [&] { return queue.closed || queue.Queued() < queue.capacity; };
+	status_t status = B_OK;
+	queue.roomWaiters++;
+	if (timeout == B_INFINITE_TIMEOUT)
+		queue.roomFreed.wait(guard, room);
+	else if (!queue.roomFreed.wait_for(guard, std::chrono::microseconds(timeout), room))
+		status = B_TIMED_OUT;
+	queue.roomWaiters--;
+	if (status == B_OK && queue.closed)
+		status = B_BAD_PORT_ID;
+	return status;
+}
+
+bool SpinningPays()
+{
+	// Checked once per thread: taskset and cgroups rarely change under a
+	// running program.
+	static thread_local int sCores = 0;
+	if (sCores == 0) {
+		cpu_set_t set;
+		CPU_ZERO(&set);
+		sCores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+	}
+	return sCores > 1;
 }
 
 void LooperRegistry::SetWindow(BLooper* looper, BWindow* window)
@@ -320,7 +353,7 @@ bool LooperRegistry::IsIdle()
 		if (!data->running.load())
 			continue;
 		std::lock_guard<std::recursive_mutex> queueGuard(data->queue->mutex);
-		if (!data->queue->messages.empty() || data->queue->dispatching)
+		if (!data->queue->IsIdleLocked())
 			return false;
 	}
 	return true;

@@ -4,6 +4,8 @@
 // the messaging code attaches to a message it sends, and the send and reply
 // paths that need BMessage's and BMessenger's private parts.
 
+#include "LooperRegistry.h"
+
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
@@ -85,6 +87,8 @@ struct MessageDelivery
 	bool dropped = false;
 	// Came from another process (IsSourceRemote()).
 	bool remote = false;
+	// Its place in the target's intake while it waits there.
+	IntakeNode intake;
 
 	~MessageDelivery();
 

@@ -17,10 +17,7 @@ BMessageQueue::~BMessageQueue()
 	{
 		QueueCore& core = *fData->core;
 		std::lock_guard<std::recursive_mutex> guard(core.mutex);
-		core.closed = true;
-		dropped.assign(core.messages.begin(), core.messages.end());
-		core.messages.clear();
-		core.roomFreed.notify_all();
+		core.CloseLocked(dropped);
 	}
 	// Outside the lock: a dropped message may answer a waiting sender.
 	for (BMessage* message : dropped)
@@ -44,18 +41,19 @@ void BMessageQueue::RemoveMessage(BMessage* message)
 {
 	QueueCore& core = *fData->core;
 	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	core.Drain();
 	auto it = std::find(core.messages.begin(), core.messages.end(), message);
 	if (it == core.messages.end())
 		return;
 	core.messages.erase(it);
-	if (core.roomWaiters > 0)
-		core.roomFreed.notify_one();
+	core.RemovedLocked();
 }
 
 int32 BMessageQueue::CountMessages() const
 {
 	QueueCore& core = *fData->core;
 	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	core.Drain();
 	return int32(core.messages.size());
 }
 
@@ -68,6 +66,7 @@ BMessage* BMessageQueue::FindMessage(int32 index) const
 {
 	QueueCore& core = *fData->core;
 	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	core.Drain();
 	if (index < 0 || index >= int32(core.messages.size()))
 		return NULL;
 	return core.messages[index];
@@ -79,6 +78,7 @@ BMessage* BMessageQueue::FindMessage(uint32 what, int32 index) const
 	std::lock_guard<std::recursive_mutex> guard(core.mutex);
 	if (index < 0)
 		return NULL;
+	core.Drain();
 	for (BMessage* message : core.messages) {
 		if (message->what == what && index-- == 0)
 			return message;
@@ -90,13 +90,7 @@ BMessage* BMessageQueue::NextMessage()
 {
 	QueueCore& core = *fData->core;
 	std::lock_guard<std::recursive_mutex> guard(core.mutex);
-	if (core.messages.empty())
-		return NULL;
-	BMessage* message = core.messages.front();
-	core.messages.pop_front();
-	if (core.roomWaiters > 0)
-		core.roomFreed.notify_one();
-	return message;
+	return core.PopLocked(false);
 }
 
 bool BMessageQueue::Lock()
