@@ -18,10 +18,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
+using BPrivate::IntakeNode;
 using BPrivate::LooperData;
 using BPrivate::LooperRegistry;
 using BPrivate::MessageDelivery;
-using BPrivate::IntakeNode;
 using BPrivate::QueueCore;
 using BPrivate::ThreadWaits;
 
@@ -445,6 +445,7 @@ void BLooper::_Loop()
 		}
 		if (message == NULL) {
 			registry.NoteActivity();
+			MessageDelivery::CollectReturned();
 			std::unique_lock<std::recursive_mutex> guard(queue->mutex);
 			queue->dispatching = false;
 			for (;;) {
@@ -554,7 +555,7 @@ void BLooper::_DispatchOne(BMessage* message)
 		DispatchMessage(message, target);
 	BMessage* done = fLastMessage;
 	fLastMessage = previous;
-	delete done;
+	MessageDelivery::Dispose(done);
 }
 
 BHandler* BLooper::_DetermineTarget(BMessage*, BHandler* target, bool)

@@ -200,8 +200,7 @@ struct QueueCore
 	// Messages queued and not yet taken out, seen from any thread.
 	int64 Queued() const
 	{
-		return int64(added.load(std::memory_order_relaxed) -
-		             taken.load(std::memory_order_acquire));
+		return int64(added.load(std::memory_order_relaxed) - taken.load(std::memory_order_acquire));
 	}
 
 	// For senders: whether fewer than `capacity` messages wait. Reads the
