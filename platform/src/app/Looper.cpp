@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 using BPrivate::IntakeNode;
@@ -425,14 +426,20 @@ void BLooper::_Loop()
 				std::lock_guard<std::recursive_mutex> guard(queue->mutex);
 				message = queue->PopLocked(true);
 			}
-			// With a core to itself, a sender's next message is often a
-			// moment away, much less than going to sleep and waking costs.
-			if (message == NULL && spin) {
-				const uint64 seen = queue->added.load(std::memory_order_relaxed);
-				BPrivate::SpinUntil([&] {
-					return queue->added.load(std::memory_order_relaxed) != seen ||
-					       someoneWaits(lock->locker);
-				});
+			// A sender's next message is often a moment away. With a core to
+			// itself the looper waits for it a little; sharing one, it lets
+			// the sender run on first, so that the sender need not wake it
+			// (a woken looper takes the core at once, for one message).
+			if (message == NULL) {
+				if (spin) {
+					const uint64 seen = queue->added.load(std::memory_order_relaxed);
+					BPrivate::SpinUntil([&] {
+						return queue->added.load(std::memory_order_relaxed) != seen ||
+						       someoneWaits(lock->locker);
+					});
+				} else {
+					sched_yield();
+				}
 				if (!someoneWaits(lock->locker)) {
 					std::lock_guard<std::recursive_mutex> guard(queue->mutex);
 					message = queue->PopLocked(true);
@@ -452,18 +459,24 @@ void BLooper::_Loop()
 				message = queue->PopLocked(true);
 				if (message != NULL)
 					break;
-				// Set again before every wait: a message queued and taken
-				// away by someone else before this thread ran must not
-				// leave it asleep unwakeable. A sender looks at the flag
-				// after queueing, this thread at the intake after setting
-				// it, so one of them sees the other.
-				queue->receiverSleeping.store(true, std::memory_order_seq_cst);
-				IntakeNode* head = queue->intake.load(std::memory_order_seq_cst);
-				if (head != NULL && head != QueueCore::Closed())
-					continue;
-				queue->messageArrived.wait(guard);
+				const uint64 seen = queue->added.load(std::memory_order_seq_cst);
+				guard.unlock();
+				{
+					// Set again before every wait: a message queued and taken
+					// away by someone else before this thread ran must not
+					// leave it asleep unwakeable. A sender looks at the flag
+					// after queueing, this thread at the intake and the
+					// count after setting it, so one of them sees the other.
+					std::unique_lock<std::mutex> sleep(queue->sleepLock);
+					queue->receiverSleeping.store(true, std::memory_order_seq_cst);
+					IntakeNode* head = queue->intake.load(std::memory_order_seq_cst);
+					if ((head == NULL || head == QueueCore::Closed()) &&
+					    queue->added.load(std::memory_order_seq_cst) == seen)
+						queue->messageArrived.wait(sleep);
+					queue->receiverSleeping.store(false, std::memory_order_relaxed);
+				}
+				guard.lock();
 			}
-			queue->receiverSleeping.store(false, std::memory_order_relaxed);
 			queue->dispatching = true;
 		}
 		if (!locked) {

@@ -244,16 +244,16 @@ status_t LooperRegistry::_WaitForRoom(QueueCore& queue, bigtime_t timeout)
 		if (queue.HasRoom())
 			return B_OK;
 	}
-	std::unique_lock<std::recursive_mutex> guard(queue.mutex);
-	auto room = [&] { return queue.closed || queue.Queued() < queue.capacity; };
+	std::unique_lock<std::mutex> guard(queue.sleepLock);
+	auto room = [&] { return queue.closed.load() || queue.Queued() < queue.capacity; };
 	status_t status = B_OK;
-	queue.roomWaiters++;
+	queue.roomWaiters.fetch_add(1, std::memory_order_seq_cst);
 	if (timeout == B_INFINITE_TIMEOUT)
 		queue.roomFreed.wait(guard, room);
 	else if (!queue.roomFreed.wait_for(guard, std::chrono::microseconds(timeout), room))
 		status = B_TIMED_OUT;
-	queue.roomWaiters--;
-	if (status == B_OK && queue.closed)
+	queue.roomWaiters.fetch_sub(1, std::memory_order_relaxed);
+	if (status == B_OK && queue.closed.load())
 		status = B_BAD_PORT_ID;
 	return status;
 }

@@ -130,11 +130,9 @@ struct QueueCore
 			messages.push_front(message);
 		else
 			messages.push_back(message);
-		added.fetch_add(1, std::memory_order_relaxed);
-		if (receiverSleeping.load(std::memory_order_relaxed)) {
-			receiverSleeping.store(false, std::memory_order_relaxed);
-			messageArrived.notify_one();
-		}
+		added.fetch_add(1, std::memory_order_seq_cst);
+		if (receiverSleeping.load(std::memory_order_seq_cst))
+			_WakeReceiver();
 	}
 
 	// Under `mutex`: moves the intake into `messages`, oldest first.
@@ -186,7 +184,7 @@ struct QueueCore
 	void CloseLocked(std::vector<BMessage*>& dropped)
 	{
 		Drain();
-		closed = true;
+		closed.store(true);
 		IntakeNode* head = intake.exchange(Closed(), std::memory_order_acq_rel);
 		dropped.assign(messages.begin(), messages.end());
 		messages.clear();
@@ -194,7 +192,7 @@ struct QueueCore
 		for (; head != nullptr && head != Closed(); head = head->next)
 			late.push_back(head->message);
 		dropped.insert(dropped.end(), late.rbegin(), late.rend());
-		roomFreed.notify_all();
+		_WakeRoomWaiters();
 	}
 
 	// Messages queued and not yet taken out, seen from any thread.
@@ -216,19 +214,24 @@ struct QueueCore
 	}
 
 	std::recursive_mutex mutex;
-	std::condition_variable_any messageArrived;
-	std::condition_variable_any roomFreed;
 	std::deque<BMessage*> messages;
+	// The looper's sleep and the senders' waits for room have a lock of
+	// their own, never held while waking: a thread woken on a shared core
+	// runs at once, and must not find the lock of the thread that woke it
+	// still taken.
+	std::mutex sleepLock;
+	std::condition_variable messageArrived;
+	std::condition_variable roomFreed;
 	// BMessageQueue::Lock() from outside
 	std::atomic<thread_id> holder{-1};
 	int32 holds = 0;
 	// The looper took a message out and works on it.
 	bool dispatching = false;
 	// The looper is gone: nothing more is queued.
-	bool closed = false;
+	std::atomic<bool> closed{false};
 	// Senders from other threads wait while this many messages are queued.
 	int32 capacity = 0;
-	int32 roomWaiters = 0;
+	std::atomic<int32> roomWaiters{0};
 
 	// Written by senders (one cache line), by the looper (the next), and
 	// rarely (the last), so that a sender and a looper on two cores do not
@@ -244,18 +247,32 @@ struct QueueCore
 private:
 	void _Taken(int64 wakeAt)
 	{
-		taken.store(taken.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-		if (roomWaiters > 0 && Queued() <= wakeAt)
-			roomFreed.notify_all();
+		// A sender counts itself a waiter before it looks at the count, this
+		// thread counts the message taken before it looks for waiters.
+		taken.store(taken.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
+		if (roomWaiters.load(std::memory_order_seq_cst) > 0 && Queued() <= wakeAt)
+			_WakeRoomWaiters();
+	}
+
+	void _WakeRoomWaiters()
+	{
+		// Passing through the lock: a waiter that saw no room is waiting.
+		{
+			std::lock_guard<std::mutex> guard(sleepLock);
+		}
+		roomFreed.notify_all();
 	}
 
 	void _WakeReceiver()
 	{
-		std::lock_guard<std::recursive_mutex> guard(mutex);
-		if (receiverSleeping.load(std::memory_order_relaxed)) {
+		bool wake = false;
+		{
+			std::lock_guard<std::mutex> guard(sleepLock);
+			wake = receiverSleeping.load(std::memory_order_relaxed);
 			receiverSleeping.store(false, std::memory_order_relaxed);
-			messageArrived.notify_one();
 		}
+		if (wake)
+			messageArrived.notify_one();
 	}
 };
 

@@ -246,21 +246,31 @@ namespace {
 // Messages on their way back to the thread that sent them. A bin outlives
 // its thread: it is handed to the next thread that sends, so a looper that
 // still holds a pointer to it never touches freed memory.
-const int32 kMaxReturned = 256;
+//
+// A thread keeps at most this many of its messages out (queued, in
+// dispatch, or back and not yet freed); past that, what it sends is freed
+// where it is handled, as any other message.
+const int64 kMaxOutstanding = 256;
+// How often a sender with nothing taken back looks whether some came back.
 const int32 kSendsPerCollect = 8;
 
 } // namespace
 
 struct SenderBin
 {
+	// Written by receivers, taken by the owner.
 	std::atomic<IntakeNode*> returned{nullptr};
-	std::atomic<int32> pending{0};
-	// Only the owning thread's: what it took back and has yet to free. A
-	// message or two is freed per message sent, so that each new copy takes
-	// the memory just freed.
-	IntakeNode* taken = nullptr;
+	// Messages of this bin freed by other threads (rare: detached ones, or
+	// dropped from a queue).
+	alignas(64) std::atomic<int64> lost{0};
+	// The owner's alone, on a line of their own.
+	alignas(64) IntakeNode* taken = nullptr;
+	int64 issued = 0;
+	int64 freed = 0;
 	int32 sends = 0;
 	SenderBin* nextFree = nullptr;
+
+	int64 Outstanding() const { return issued - freed - lost.load(std::memory_order_relaxed); }
 };
 
 namespace {
@@ -279,8 +289,12 @@ BinDepot& binDepot()
 	return *sDepot;
 }
 
+// Initial-exec: read per message; a small part of the static TLS block.
+__attribute__((tls_model("initial-exec"))) thread_local SenderBin* tBin = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool tBinGone = false;
+
 // Frees up to `count` returned messages, taking in what came back when
-// nothing is left.
+// nothing is left. Their deletion counts them as freed.
 void collect(SenderBin* bin, int32 count)
 {
 	if (bin->taken == nullptr) {
@@ -289,19 +303,12 @@ void collect(SenderBin* bin, int32 count)
 			return;
 		bin->taken = bin->returned.exchange(nullptr, std::memory_order_acquire);
 	}
-	int32 freed = 0;
-	while (bin->taken != nullptr && freed < count) {
+	for (int32 i = 0; bin->taken != nullptr && i < count; i++) {
 		IntakeNode* node = bin->taken;
 		bin->taken = node->next;
 		delete node->message;
-		freed++;
 	}
-	bin->pending.fetch_sub(freed, std::memory_order_relaxed);
 }
-
-// Initial-exec: read per message; a small part of the static TLS block.
-__attribute__((tls_model("initial-exec"))) thread_local SenderBin* tBin = nullptr;
-__attribute__((tls_model("initial-exec"))) thread_local bool tBinGone = false;
 
 struct BinGuard
 {
@@ -309,10 +316,10 @@ struct BinGuard
 	~BinGuard()
 	{
 		SenderBin* bin = tBin;
-		tBin = nullptr;
-		tBinGone = true;
-		if (bin == nullptr)
+		if (bin == nullptr) {
+			tBinGone = true;
 			return;
+		}
 		// Closed first, so that nothing more arrives, then emptied.
 		IntakeNode* head = bin->returned.exchange(QueueCore::Closed(), std::memory_order_acquire);
 		while (head != nullptr && head != QueueCore::Closed()) {
@@ -325,7 +332,8 @@ struct BinGuard
 			bin->taken = node->next;
 			delete node->message;
 		}
-		bin->pending.store(0, std::memory_order_relaxed);
+		tBin = nullptr;
+		tBinGone = true;
 		BinDepot& depot = binDepot();
 		std::lock_guard<std::mutex> guard(depot.lock);
 		bin->nextFree = depot.free;
@@ -350,8 +358,12 @@ SenderBin* ownBin()
 	}
 	if (bin == nullptr)
 		bin = new SenderBin;
-	bin->returned.store(nullptr, std::memory_order_release);
+	// Messages of the thread before still out count as lost to this one.
+	bin->lost.store(0, std::memory_order_relaxed);
+	bin->issued = 0;
+	bin->freed = 0;
 	bin->sends = 0;
+	bin->returned.store(nullptr, std::memory_order_release);
 	tBinGuard.Use();
 	tBin = bin;
 	return bin;
@@ -363,17 +375,14 @@ void MessageDelivery::Dispose(BMessage* message)
 {
 	MessageDelivery* delivery = message != NULL ? message->fDelivery : NULL;
 	SenderBin* home = delivery != NULL ? delivery->home : NULL;
-	if (home == NULL || home == tBin || delivery->waiter != NULL ||
-	    home->pending.load(std::memory_order_relaxed) >= kMaxReturned) {
+	if (home == NULL || home == tBin || delivery->waiter != NULL) {
 		delete message;
 		return;
 	}
-	home->pending.fetch_add(1, std::memory_order_relaxed);
 	delivery->intake.message = message;
 	IntakeNode* head = home->returned.load(std::memory_order_relaxed);
 	do {
 		if (head == QueueCore::Closed()) {
-			home->pending.fetch_sub(1, std::memory_order_relaxed);
 			delete message;
 			return;
 		}
@@ -384,13 +393,20 @@ void MessageDelivery::Dispose(BMessage* message)
 
 void MessageDelivery::CollectReturned()
 {
-	if (tBin == nullptr)
+	SenderBin* bin = tBin;
+	if (bin == nullptr)
 		return;
-	for (;;) {
-		collect(tBin, kMaxReturned);
-		if (tBin->taken == nullptr)
-			break;
-	}
+	do
+		collect(bin, int32(kMaxOutstanding));
+	while (bin->taken != nullptr);
+}
+
+static void noteReleased(SenderBin* home)
+{
+	if (home == tBin)
+		home->freed++;
+	else
+		home->lost.fetch_add(1, std::memory_order_relaxed);
 }
 
 static SenderBin* sendingBin()
@@ -398,13 +414,17 @@ static SenderBin* sendingBin()
 	SenderBin* bin = ownBin();
 	if (bin == nullptr)
 		return nullptr;
-	// What came back is looked for now and then, not at every message: the
-	// receiver may be writing to it on another core.
+	// What came back is looked for now and then, not at every message: a
+	// receiver may be writing there on another core.
+	const int64 outstanding = bin->Outstanding();
 	if (bin->taken != nullptr || ++bin->sends >= kSendsPerCollect) {
 		bin->sends = 0;
-		// One for the one sent; two while much is waiting, so that it drains.
-		collect(bin, bin->pending.load(std::memory_order_relaxed) > kMaxReturned / 2 ? 2 : 1);
+		// One for the one sent, two while many are out, so that they drain.
+		collect(bin, outstanding > kMaxOutstanding / 2 ? 2 : 1);
 	}
+	if (outstanding >= kMaxOutstanding)
+		return nullptr;
+	bin->issued++;
 	return bin;
 }
 
@@ -426,6 +446,8 @@ void MessageDelivery::Dispose(BMessage* message)
 }
 
 void MessageDelivery::CollectReturned() {}
+
+static void noteReleased(SenderBin*) {}
 
 static SenderBin* sendingBin()
 {
@@ -623,6 +645,8 @@ void BMessage::_ReleaseDelivery()
 		noReply->fDelivery = answer;
 		delivery->waiter->Fill(noReply);
 	}
+	if (delivery->home != NULL)
+		noteReleased(delivery->home);
 	delete delivery;
 }
 
