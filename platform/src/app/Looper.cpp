@@ -56,6 +56,7 @@ void BLooper::_InitData(int32 priority, int32 portCapacity)
 	fLastMessage = NULL;
 
 	fData->queue = fQueue->fData->core;
+	fData->queue->lock = fData->lock;
 	fData->priority = priority;
 	fData->capacity = portCapacity > 0 ? portCapacity : B_LOOPER_PORT_DEFAULT_CAPACITY;
 	fData->queue->capacity = fData->capacity;
@@ -348,6 +349,7 @@ thread_id BLooper::Run()
 		return B_ALREADY_RUNNING;
 	data->ownThread = true;
 	data->running = true;
+	data->queue->running = true;
 
 	// The new thread waits until its std::thread object is in place (it
 	// detaches it when it quits) and reports its id.
@@ -362,6 +364,7 @@ thread_id BLooper::Run()
 	data->thread = std::thread([this, handshake] {
 		const thread_id self = find_thread(NULL);
 		fData->threadId = self;
+		fData->queue->thread = self;
 		fData->lock->looperThread = self;
 		char name[16] = {};
 		if (Name() != NULL)
@@ -667,6 +670,8 @@ status_t BLooper::_RunLoopInCallingThread()
 	data->threadId = find_thread(NULL);
 	data->lock->looperThread = data->threadId.load();
 	data->running = true;
+	data->queue->thread = data->threadId.load();
+	data->queue->running = true;
 	if (data->lock->locker.IsLocked())
 		data->lock->locker.Unlock();
 
@@ -674,6 +679,8 @@ status_t BLooper::_RunLoopInCallingThread()
 
 	data->running = false;
 	data->threadId = -1;
+	data->queue->running = false;
+	data->queue->thread = -1;
 	data->quitRequested = false;
 	while (data->lock->locker.IsLocked())
 		data->lock->locker.Unlock();

@@ -14,6 +14,21 @@
 
 namespace BPrivate {
 
+namespace {
+
+struct DeliveryTarget
+{
+	std::shared_ptr<QueueCore> queue;
+	int32 looperToken = 0;
+	int32 handlerToken = 0;
+	uint64 generation = 0;
+	thread_id self = -1;
+};
+
+thread_local DeliveryTarget tLastTarget;
+
+} // namespace
+
 LooperRegistry& LooperRegistry::Default()
 {
 	// Never destroyed: looper threads may still run while the process exits.
@@ -33,6 +48,7 @@ void LooperRegistry::RemoveHandler(int32 token)
 {
 	std::unique_lock<std::shared_mutex> guard(fLock);
 	fHandlers.erase(token);
+	fGeneration.fetch_add(1, std::memory_order_release);
 }
 
 void LooperRegistry::SetHandlerLooper(int32 token, int32 looperToken)
@@ -41,6 +57,7 @@ void LooperRegistry::SetHandlerLooper(int32 token, int32 looperToken)
 	auto it = fHandlers.find(token);
 	if (it != fHandlers.end())
 		it->second.looper = looperToken;
+	fGeneration.fetch_add(1, std::memory_order_release);
 }
 
 void LooperRegistry::AddLooper(BLooper* looper, int32 token, LooperData* data)
@@ -57,6 +74,7 @@ void LooperRegistry::RemoveLooper(int32 token)
 	auto it = fLoopers.find(token);
 	if (it == fLoopers.end())
 		return;
+	fGeneration.fetch_add(1, std::memory_order_release);
 	fLooperTokens.erase(it->second.looper);
 	fLoopers.erase(it);
 	fLooperOrder.erase(std::remove(fLooperOrder.begin(), fLooperOrder.end(), token),
@@ -182,10 +200,13 @@ BHandler* LooperRegistry::HandlerIn(int32 looperToken, int32 handlerToken)
 status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage* message,
                                  bigtime_t timeout)
 {
-	std::shared_ptr<QueueCore> queue;
-	bool mayWait = false;
+	// A thread mostly sends to the target it sent to last: the queue found
+	// then serves as long as no looper or handler left the registry since.
+	DeliveryTarget& cache = tLastTarget;
 	status_t status = B_OK;
-	{
+	if (cache.queue == NULL || cache.looperToken != looperToken ||
+	    cache.handlerToken != handlerToken ||
+	    cache.generation != fGeneration.load(std::memory_order_acquire)) {
 		std::shared_lock<std::shared_mutex> guard(fLock);
 		auto loop = fLoopers.find(looperToken);
 		if (loop == fLoopers.end()) {
@@ -195,17 +216,25 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage
 			if (it == fHandlers.end() || it->second.looper != looperToken)
 				status = B_BAD_HANDLER;
 		}
-		if (status == B_OK) {
-			LooperData* data = loop->second.data;
-			queue = data->queue;
-			// Waiting for room only makes sense while the looper's thread
-			// can make some: never from that thread, nor from one holding
-			// the looper's lock.
-			const thread_id self = find_thread(NULL);
-			mayWait = data->running.load() && data->threadId.load() != self &&
-			          data->lock->locker.LockingThread() != self;
+		if (status != B_OK) {
+			guard.unlock();
+			delete message;
+			return status;
 		}
+		cache.queue = loop->second.data->queue;
+		cache.looperToken = looperToken;
+		cache.handlerToken = handlerToken;
+		cache.generation = fGeneration.load(std::memory_order_relaxed);
+		if (cache.self == -1)
+			cache.self = find_thread(NULL);
 	}
+	QueueCore* queue = cache.queue.get();
+	// Waiting for room only makes sense while the looper's thread can make
+	// some: never from that thread, nor from one holding the looper's lock.
+	const thread_id self = cache.self;
+	const bool mayWait = queue->running.load(std::memory_order_relaxed) &&
+	                     queue->thread.load(std::memory_order_relaxed) != self &&
+	                     queue->lock->locker.LockingThread() != self;
 
 	if (status == B_OK && mayWait && queue->capacity > 0 && !queue->HasRoom())
 		status = _WaitForRoom(*queue, timeout);

@@ -229,6 +229,11 @@ struct QueueCore
 	bool dispatching = false;
 	// The looper is gone: nothing more is queued.
 	std::atomic<bool> closed{false};
+	// The looper's state as senders need it; they may hold the queue longer
+	// than the looper lives.
+	std::shared_ptr<LooperLock> lock;
+	std::atomic<bool> running{false};
+	std::atomic<thread_id> thread{-1};
 	// Senders from other threads wait while this many messages are queued.
 	int32 capacity = 0;
 	std::atomic<int32> roomWaiters{0};
@@ -462,6 +467,8 @@ private:
 	std::unordered_map<const BLooper*, int32> fLooperTokens;
 	std::vector<int32> fLooperOrder;
 	std::atomic<uint64> fActivity{0};
+	// Moves whenever a looper or a handler leaves or changes looper.
+	std::atomic<uint64> fGeneration{1};
 };
 
 } // namespace BPrivate

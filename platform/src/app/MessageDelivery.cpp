@@ -241,6 +241,20 @@ void MessageDelivery::operator delete(void* block, size_t size)
 	cache.count++;
 }
 
+#else
+
+void* MessageDelivery::operator new(size_t size)
+{
+	return ::operator new(size);
+}
+
+void MessageDelivery::operator delete(void* block, size_t)
+{
+	::operator delete(block);
+}
+
+#endif
+
 namespace {
 
 // Messages on their way back to the thread that sent them. A bin outlives
@@ -427,34 +441,6 @@ static SenderBin* sendingBin()
 	bin->issued++;
 	return bin;
 }
-
-#else
-
-void* MessageDelivery::operator new(size_t size)
-{
-	return ::operator new(size);
-}
-
-void MessageDelivery::operator delete(void* block, size_t)
-{
-	::operator delete(block);
-}
-
-void MessageDelivery::Dispose(BMessage* message)
-{
-	delete message;
-}
-
-void MessageDelivery::CollectReturned() {}
-
-static void noteReleased(SenderBin*) {}
-
-static SenderBin* sendingBin()
-{
-	return nullptr;
-}
-
-#endif
 
 BMessenger MessageDelivery::MakeMessenger(int32 looperToken, int32 handlerToken)
 {
