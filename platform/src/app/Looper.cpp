@@ -581,6 +581,9 @@ BHandler* BLooper::_DetermineTarget(BMessage*, BHandler* target, bool)
 
 BHandler* BLooper::_TopLevelFilter(BMessage* message, BHandler* target)
 {
+	// Most messages meet no filter at all.
+	if (fCommonFilters == NULL && target->fFilters == NULL && target->fLooper == this)
+		return target;
 	target = _ApplyFilters(fCommonFilters, message, target);
 	if (target == NULL)
 		return NULL;

@@ -25,7 +25,8 @@ struct DeliveryTarget
 	thread_id self = -1;
 };
 
-thread_local DeliveryTarget tLastTarget;
+// Initial-exec: read per message; a small part of the static TLS block.
+__attribute__((tls_model("initial-exec"))) thread_local DeliveryTarget tLastTarget;
 
 } // namespace
 
