@@ -24,6 +24,7 @@ using BPrivate::LooperData;
 using BPrivate::LooperRegistry;
 using BPrivate::MessageDelivery;
 using BPrivate::QueueCore;
+using BPrivate::QueueLock;
 using BPrivate::ThreadWaits;
 
 // How often filters may hand a message on to yet another handler before the
@@ -114,7 +115,7 @@ void BLooper::_DeleteMessages()
 	std::vector<BMessage*> dropped;
 	{
 		QueueCore& queue = *fData->queue;
-		std::lock_guard<std::recursive_mutex> guard(queue.mutex);
+		std::lock_guard<QueueLock> guard(queue.mutex);
 		queue.CloseLocked(dropped);
 	}
 	// Outside the lock: a dropped message answers a waiting sender.
@@ -426,7 +427,7 @@ void BLooper::_Loop()
 		BMessage* message = NULL;
 		if (locked) {
 			{
-				std::lock_guard<std::recursive_mutex> guard(queue->mutex);
+				std::lock_guard<QueueLock> guard(queue->mutex);
 				message = queue->PopLocked(true);
 			}
 			// A sender's next message is often a moment away. With a core to
@@ -444,7 +445,7 @@ void BLooper::_Loop()
 					sched_yield();
 				}
 				if (!someoneWaits(lock->locker)) {
-					std::lock_guard<std::recursive_mutex> guard(queue->mutex);
+					std::lock_guard<QueueLock> guard(queue->mutex);
 					message = queue->PopLocked(true);
 				}
 			}
@@ -456,7 +457,7 @@ void BLooper::_Loop()
 		if (message == NULL) {
 			registry.NoteActivity();
 			MessageDelivery::CollectReturned();
-			std::unique_lock<std::recursive_mutex> guard(queue->mutex);
+			std::unique_lock<QueueLock> guard(queue->mutex);
 			queue->dispatching = false;
 			for (;;) {
 				message = queue->PopLocked(true);

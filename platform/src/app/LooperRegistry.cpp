@@ -25,8 +25,33 @@ struct DeliveryTarget
 	thread_id self = -1;
 };
 
-// Initial-exec: read per message; a small part of the static TLS block.
-__attribute__((tls_model("initial-exec"))) thread_local DeliveryTarget tLastTarget;
+// Initial-exec, and a plain pointer: read per message, without a call to
+// find or set it up. The guard frees it when the thread ends.
+__attribute__((tls_model("initial-exec"))) thread_local DeliveryTarget* tLastTarget = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool tLastTargetGone = false;
+
+struct DeliveryTargetGuard
+{
+	DeliveryTargetGuard() {}
+	~DeliveryTargetGuard()
+	{
+		delete tLastTarget;
+		tLastTarget = nullptr;
+		tLastTargetGone = true;
+	}
+	void Use() {}
+};
+
+thread_local DeliveryTargetGuard tLastTargetGuard;
+
+DeliveryTarget& lastTarget()
+{
+	if (tLastTarget == nullptr) {
+		tLastTargetGuard.Use();
+		tLastTarget = new DeliveryTarget;
+	}
+	return *tLastTarget;
+}
 
 } // namespace
 
@@ -203,7 +228,8 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage
 {
 	// A thread mostly sends to the target it sent to last: the queue found
 	// then serves as long as no looper or handler left the registry since.
-	DeliveryTarget& cache = tLastTarget;
+	DeliveryTarget ending;
+	DeliveryTarget& cache = tLastTargetGone ? ending : lastTarget();
 	status_t status = B_OK;
 	if (cache.queue == NULL || cache.looperToken != looperToken ||
 	    cache.handlerToken != handlerToken ||
@@ -246,7 +272,7 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage
 			if (!queue->PushIntake(&delivery->intake))
 				status = B_BAD_PORT_ID;
 		} else {
-			std::lock_guard<std::recursive_mutex> guard(queue->mutex);
+			std::lock_guard<QueueLock> guard(queue->mutex);
 			if (queue->closed)
 				status = B_BAD_PORT_ID;
 			else
@@ -278,6 +304,7 @@ status_t LooperRegistry::_WaitForRoom(QueueCore& queue, bigtime_t timeout)
 	auto room = [&] { return queue.closed.load() || queue.Queued() < queue.capacity; };
 	status_t status = B_OK;
 	queue.roomWaiters.fetch_add(1, std::memory_order_seq_cst);
+	queue.roomWoken.store(false, std::memory_order_seq_cst);
 	if (timeout == B_INFINITE_TIMEOUT)
 		queue.roomFreed.wait(guard, room);
 	else if (!queue.roomFreed.wait_for(guard, std::chrono::microseconds(timeout), room))
@@ -382,7 +409,7 @@ bool LooperRegistry::IsIdle()
 			return false;
 		if (!data->running.load())
 			continue;
-		std::lock_guard<std::recursive_mutex> queueGuard(data->queue->mutex);
+		std::lock_guard<QueueLock> queueGuard(data->queue->mutex);
 		if (!data->queue->IsIdleLocked())
 			return false;
 	}

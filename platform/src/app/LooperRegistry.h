@@ -21,6 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <pthread.h>
+
 class BHandler;
 class BLooper;
 class BMessage;
@@ -75,6 +77,40 @@ template <class Predicate> bool SpinUntil(Predicate done)
 			return done();
 	}
 }
+
+// The lock of a looper's queue: recursive, as BMessageQueue::Lock() is, at
+// the price of a plain mutex.
+class QueueLock
+{
+public:
+	void lock()
+	{
+		const pthread_t self = pthread_self();
+		if (fOwner.load(std::memory_order_relaxed) == self) {
+			fCount++;
+			return;
+		}
+		fMutex.lock();
+		fOwner.store(self, std::memory_order_relaxed);
+		fCount = 1;
+	}
+
+	void unlock()
+	{
+		if (--fCount > 0)
+			return;
+		fOwner.store(0, std::memory_order_relaxed);
+		fMutex.unlock();
+	}
+
+private:
+	std::mutex fMutex;
+	// Read unlocked by any thread; only the holder finds itself there (a
+	// thread of Linux is never 0).
+	std::atomic<pthread_t> fOwner{0};
+	// The holder's alone.
+	int32 fCount = 0;
+};
 
 // A link in a looper's intake, kept in the message's delivery record so
 // that queueing allocates nothing.
@@ -213,7 +249,7 @@ struct QueueCore
 		return int64(queuedAdded - now) < capacity;
 	}
 
-	std::recursive_mutex mutex;
+	QueueLock mutex;
 	std::deque<BMessage*> messages;
 	// The looper's sleep and the senders' waits for room have a lock of
 	// their own, never held while waking: a thread woken on a shared core
@@ -237,6 +273,8 @@ struct QueueCore
 	// Senders from other threads wait while this many messages are queued.
 	int32 capacity = 0;
 	std::atomic<int32> roomWaiters{0};
+	// The waiting senders were woken since the last one began to wait.
+	std::atomic<bool> roomWoken{false};
 
 	// Written by senders (one cache line), by the looper (the next), and
 	// rarely (the last), so that a sender and a looper on two cores do not
@@ -255,7 +293,9 @@ private:
 		// A sender counts itself a waiter before it looks at the count, this
 		// thread counts the message taken before it looks for waiters.
 		taken.store(taken.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
-		if (roomWaiters.load(std::memory_order_seq_cst) > 0 && Queued() <= wakeAt)
+		// Once per wait: the senders may run only after many more messages.
+		if (roomWaiters.load(std::memory_order_seq_cst) > 0 && Queued() <= wakeAt &&
+		    !roomWoken.exchange(true, std::memory_order_seq_cst))
 			_WakeRoomWaiters();
 	}
 

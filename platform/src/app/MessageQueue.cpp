@@ -8,6 +8,7 @@
 #include <vector>
 
 using BPrivate::QueueCore;
+using BPrivate::QueueLock;
 
 BMessageQueue::BMessageQueue() : fData(new BPrivate::MessageQueueData) {}
 
@@ -16,7 +17,7 @@ BMessageQueue::~BMessageQueue()
 	std::vector<BMessage*> dropped;
 	{
 		QueueCore& core = *fData->core;
-		std::lock_guard<std::recursive_mutex> guard(core.mutex);
+		std::lock_guard<QueueLock> guard(core.mutex);
 		core.CloseLocked(dropped);
 	}
 	// Outside the lock: a dropped message may answer a waiting sender.
@@ -31,7 +32,7 @@ void BMessageQueue::AddMessage(BMessage* message)
 		return;
 	QueueCore& core = *fData->core;
 	{
-		std::lock_guard<std::recursive_mutex> guard(core.mutex);
+		std::lock_guard<QueueLock> guard(core.mutex);
 		core.Push(message);
 	}
 	BPrivate::LooperRegistry::Default().NoteActivity();
@@ -40,7 +41,7 @@ void BMessageQueue::AddMessage(BMessage* message)
 void BMessageQueue::RemoveMessage(BMessage* message)
 {
 	QueueCore& core = *fData->core;
-	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	std::lock_guard<QueueLock> guard(core.mutex);
 	core.Drain();
 	auto it = std::find(core.messages.begin(), core.messages.end(), message);
 	if (it == core.messages.end())
@@ -52,7 +53,7 @@ void BMessageQueue::RemoveMessage(BMessage* message)
 int32 BMessageQueue::CountMessages() const
 {
 	QueueCore& core = *fData->core;
-	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	std::lock_guard<QueueLock> guard(core.mutex);
 	core.Drain();
 	return int32(core.messages.size());
 }
@@ -65,7 +66,7 @@ bool BMessageQueue::IsEmpty() const
 BMessage* BMessageQueue::FindMessage(int32 index) const
 {
 	QueueCore& core = *fData->core;
-	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	std::lock_guard<QueueLock> guard(core.mutex);
 	core.Drain();
 	if (index < 0 || index >= int32(core.messages.size()))
 		return NULL;
@@ -75,7 +76,7 @@ BMessage* BMessageQueue::FindMessage(int32 index) const
 BMessage* BMessageQueue::FindMessage(uint32 what, int32 index) const
 {
 	QueueCore& core = *fData->core;
-	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	std::lock_guard<QueueLock> guard(core.mutex);
 	if (index < 0)
 		return NULL;
 	core.Drain();
@@ -89,7 +90,7 @@ BMessage* BMessageQueue::FindMessage(uint32 what, int32 index) const
 BMessage* BMessageQueue::NextMessage()
 {
 	QueueCore& core = *fData->core;
-	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	std::lock_guard<QueueLock> guard(core.mutex);
 	return core.PopLocked(false);
 }
 
@@ -121,7 +122,7 @@ void BMessageQueue::_AddMessageFirst(BMessage* message)
 {
 	QueueCore& core = *fData->core;
 	{
-		std::lock_guard<std::recursive_mutex> guard(core.mutex);
+		std::lock_guard<QueueLock> guard(core.mutex);
 		core.Push(message, true);
 	}
 	BPrivate::LooperRegistry::Default().NoteActivity();
