@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -22,7 +23,10 @@ enum
 	kPing = 'ping',
 };
 
-// Counts what it receives and tells the benchmark when all has arrived.
+// Counts what it receives and tells the benchmark when all has arrived. The
+// counting is the receiver's alone (no lock per message): the benchmark
+// sets the next count before it starts the sender, whose messages carry
+// that ordering over.
 class Receiver : public BLooper
 {
 public:
@@ -31,17 +35,16 @@ public:
 	void Expect(int64 count)
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		fExpected = count;
-		fReceived = 0;
-		fOutOfOrder = 0;
+		fExpected.store(count);
+		fDone = false;
 	}
 
 	// False if messages were lost, or came in another order than sent.
 	bool WaitForAll()
 	{
 		std::unique_lock<std::mutex> guard(fLock);
-		fDone.wait(guard, [&] { return fReceived >= fExpected; });
-		return fReceived == fExpected && fOutOfOrder == 0;
+		fChanged.wait(guard, [&] { return fDone; });
+		return fInOrder;
 	}
 
 	void MessageReceived(BMessage* message) override
@@ -49,11 +52,16 @@ public:
 		switch (message->what) {
 		case kCount: {
 			int32 index = message->GetInt32("index", -1);
-			std::lock_guard<std::mutex> guard(fLock);
 			if (index != int32(fReceived))
 				fOutOfOrder++;
-			if (++fReceived >= fExpected)
-				fDone.notify_all();
+			if (++fReceived == fExpected.load(std::memory_order_relaxed)) {
+				std::lock_guard<std::mutex> guard(fLock);
+				fInOrder = fOutOfOrder == 0;
+				fDone = true;
+				fReceived = 0;
+				fOutOfOrder = 0;
+				fChanged.notify_all();
+			}
 			break;
 		}
 		case kPing:
@@ -66,8 +74,11 @@ public:
 
 private:
 	std::mutex fLock;
-	std::condition_variable fDone;
-	int64 fExpected = 0;
+	std::condition_variable fChanged;
+	std::atomic<int64> fExpected{0};
+	bool fDone = false;
+	bool fInOrder = false;
+	// The looper's thread's alone.
 	int64 fReceived = 0;
 	int64 fOutOfOrder = 0;
 };

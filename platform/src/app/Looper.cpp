@@ -16,12 +16,15 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
+using BPrivate::IntakeNode;
 using BPrivate::LooperData;
 using BPrivate::LooperRegistry;
 using BPrivate::MessageDelivery;
 using BPrivate::QueueCore;
+using BPrivate::QueueLock;
 using BPrivate::ThreadWaits;
 
 // How often filters may hand a message on to yet another handler before the
@@ -54,6 +57,7 @@ void BLooper::_InitData(int32 priority, int32 portCapacity)
 	fLastMessage = NULL;
 
 	fData->queue = fQueue->fData->core;
+	fData->queue->lock = fData->lock;
 	fData->priority = priority;
 	fData->capacity = portCapacity > 0 ? portCapacity : B_LOOPER_PORT_DEFAULT_CAPACITY;
 	fData->queue->capacity = fData->capacity;
@@ -111,11 +115,8 @@ void BLooper::_DeleteMessages()
 	std::vector<BMessage*> dropped;
 	{
 		QueueCore& queue = *fData->queue;
-		std::lock_guard<std::recursive_mutex> guard(queue.mutex);
-		queue.closed = true;
-		dropped.assign(queue.messages.begin(), queue.messages.end());
-		queue.messages.clear();
-		queue.roomFreed.notify_all();
+		std::lock_guard<QueueLock> guard(queue.mutex);
+		queue.CloseLocked(dropped);
 	}
 	// Outside the lock: a dropped message answers a waiting sender.
 	for (BMessage* message : dropped)
@@ -349,6 +350,7 @@ thread_id BLooper::Run()
 		return B_ALREADY_RUNNING;
 	data->ownThread = true;
 	data->running = true;
+	data->queue->running = true;
 
 	// The new thread waits until its std::thread object is in place (it
 	// detaches it when it quits) and reports its id.
@@ -363,6 +365,7 @@ thread_id BLooper::Run()
 	data->thread = std::thread([this, handshake] {
 		const thread_id self = find_thread(NULL);
 		fData->threadId = self;
+		fData->queue->thread = self;
 		fData->lock->looperThread = self;
 		char name[16] = {};
 		if (Name() != NULL)
@@ -405,40 +408,95 @@ void BLooper::_ThreadMain()
 	delete this;
 }
 
+// Another thread waits in Lock(): the looper lets it in between messages.
+static bool someoneWaits(const BLocker& locker)
+{
+	return locker.CountLockRequests() > locker.CountLocks();
+}
+
 void BLooper::_Loop()
 {
 	std::shared_ptr<BPrivate::LooperLock> lock = fData->lock;
 	std::shared_ptr<QueueCore> queue = fData->queue;
 	LooperRegistry& registry = LooperRegistry::Default();
+	const bool spin = BPrivate::SpinningPays();
+	// The lock is kept from one message to the next while messages wait and
+	// nobody else asks for it: one Lock() per run, not per message.
+	bool locked = false;
 	for (;;) {
-		BMessage* message;
-		{
-			std::unique_lock<std::recursive_mutex> guard(queue->mutex);
-			queue->dispatching = false;
-			// Set again before every wait: a message queued and taken away
-			// by someone else before this thread ran must not leave it
-			// asleep unwakeable.
-			while (queue->messages.empty()) {
-				queue->receiverSleeping = true;
-				queue->messageArrived.wait(guard);
+		BMessage* message = NULL;
+		if (locked) {
+			{
+				std::lock_guard<QueueLock> guard(queue->mutex);
+				message = queue->PopLocked(true);
 			}
-			queue->receiverSleeping = false;
-			message = queue->messages.front();
-			queue->messages.pop_front();
-			queue->dispatching = true;
-			// Waiting senders go on once half the queue is free, not after
-			// every message: fewer wake-ups, longer runs for each side.
-			if (queue->roomWaiters > 0 && int32(queue->messages.size()) <= queue->capacity / 2)
-				queue->roomFreed.notify_all();
+			// A sender's next message is often a moment away. With a core to
+			// itself the looper waits for it a little; sharing one, it lets
+			// the sender run on first, so that the sender need not wake it
+			// (a woken looper takes the core at once, for one message).
+			if (message == NULL) {
+				if (spin) {
+					const uint64 seen = queue->added.load(std::memory_order_relaxed);
+					BPrivate::SpinUntil([&] {
+						return queue->added.load(std::memory_order_relaxed) != seen ||
+						       someoneWaits(lock->locker);
+					});
+				} else {
+					sched_yield();
+				}
+				if (!someoneWaits(lock->locker)) {
+					std::lock_guard<QueueLock> guard(queue->mutex);
+					message = queue->PopLocked(true);
+				}
+			}
+			if (message == NULL) {
+				lock->locker.Unlock();
+				locked = false;
+			}
 		}
-		lock->locker.Lock();
+		if (message == NULL) {
+			registry.NoteActivity();
+			MessageDelivery::CollectReturned();
+			std::unique_lock<QueueLock> guard(queue->mutex);
+			queue->dispatching = false;
+			for (;;) {
+				message = queue->PopLocked(true);
+				if (message != NULL)
+					break;
+				const uint64 seen = queue->added.load(std::memory_order_seq_cst);
+				guard.unlock();
+				{
+					// Set again before every wait: a message queued and taken
+					// away by someone else before this thread ran must not
+					// leave it asleep unwakeable. A sender looks at the flag
+					// after queueing, this thread at the intake and the
+					// count after setting it, so one of them sees the other.
+					std::unique_lock<std::mutex> sleep(queue->sleepLock);
+					queue->receiverSleeping.store(true, std::memory_order_seq_cst);
+					IntakeNode* head = queue->intake.load(std::memory_order_seq_cst);
+					if ((head == NULL || head == QueueCore::Closed()) &&
+					    queue->added.load(std::memory_order_seq_cst) == seen)
+						queue->messageArrived.wait(sleep);
+					queue->receiverSleeping.store(false, std::memory_order_relaxed);
+				}
+				guard.lock();
+			}
+			queue->dispatching = true;
+		}
+		if (!locked) {
+			lock->locker.Lock();
+			locked = true;
+		}
 		_DispatchOne(message);
-		registry.NoteActivity();
 		// Quitting keeps the lock: nobody gets in before the looper is gone.
 		if (fData->quitRequested)
 			break;
-		lock->locker.Unlock();
+		if (someoneWaits(lock->locker)) {
+			lock->locker.Unlock();
+			locked = false;
+		}
 	}
+	registry.NoteActivity();
 }
 
 // Walks the message's specifiers down from `target`. A handler in another
@@ -514,7 +572,7 @@ void BLooper::_DispatchOne(BMessage* message)
 		DispatchMessage(message, target);
 	BMessage* done = fLastMessage;
 	fLastMessage = previous;
-	delete done;
+	MessageDelivery::Dispose(done);
 }
 
 BHandler* BLooper::_DetermineTarget(BMessage*, BHandler* target, bool)
@@ -524,6 +582,9 @@ BHandler* BLooper::_DetermineTarget(BMessage*, BHandler* target, bool)
 
 BHandler* BLooper::_TopLevelFilter(BMessage* message, BHandler* target)
 {
+	// Most messages meet no filter at all.
+	if (fCommonFilters == NULL && target->fFilters == NULL && target->fLooper == this)
+		return target;
 	target = _ApplyFilters(fCommonFilters, message, target);
 	if (target == NULL)
 		return NULL;
@@ -613,6 +674,8 @@ status_t BLooper::_RunLoopInCallingThread()
 	data->threadId = find_thread(NULL);
 	data->lock->looperThread = data->threadId.load();
 	data->running = true;
+	data->queue->thread = data->threadId.load();
+	data->queue->running = true;
 	if (data->lock->locker.IsLocked())
 		data->lock->locker.Unlock();
 
@@ -620,6 +683,8 @@ status_t BLooper::_RunLoopInCallingThread()
 
 	data->running = false;
 	data->threadId = -1;
+	data->queue->running = false;
+	data->queue->thread = -1;
 	data->quitRequested = false;
 	while (data->lock->locker.IsLocked())
 		data->lock->locker.Unlock();

@@ -10,7 +10,50 @@
 #include <chrono>
 #include <shared_mutex>
 
+#include <sched.h>
+
 namespace BPrivate {
+
+namespace {
+
+struct DeliveryTarget
+{
+	std::shared_ptr<QueueCore> queue;
+	int32 looperToken = 0;
+	int32 handlerToken = 0;
+	uint64 generation = 0;
+	thread_id self = -1;
+};
+
+// Initial-exec, and a plain pointer: read per message, without a call to
+// find or set it up. The guard frees it when the thread ends.
+__attribute__((tls_model("initial-exec"))) thread_local DeliveryTarget* tLastTarget = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool tLastTargetGone = false;
+
+struct DeliveryTargetGuard
+{
+	DeliveryTargetGuard() {}
+	~DeliveryTargetGuard()
+	{
+		delete tLastTarget;
+		tLastTarget = nullptr;
+		tLastTargetGone = true;
+	}
+	void Use() {}
+};
+
+thread_local DeliveryTargetGuard tLastTargetGuard;
+
+DeliveryTarget& lastTarget()
+{
+	if (tLastTarget == nullptr) {
+		tLastTargetGuard.Use();
+		tLastTarget = new DeliveryTarget;
+	}
+	return *tLastTarget;
+}
+
+} // namespace
 
 LooperRegistry& LooperRegistry::Default()
 {
@@ -31,6 +74,7 @@ void LooperRegistry::RemoveHandler(int32 token)
 {
 	std::unique_lock<std::shared_mutex> guard(fLock);
 	fHandlers.erase(token);
+	fGeneration.fetch_add(1, std::memory_order_release);
 }
 
 void LooperRegistry::SetHandlerLooper(int32 token, int32 looperToken)
@@ -39,6 +83,7 @@ void LooperRegistry::SetHandlerLooper(int32 token, int32 looperToken)
 	auto it = fHandlers.find(token);
 	if (it != fHandlers.end())
 		it->second.looper = looperToken;
+	fGeneration.fetch_add(1, std::memory_order_release);
 }
 
 void LooperRegistry::AddLooper(BLooper* looper, int32 token, LooperData* data)
@@ -55,6 +100,7 @@ void LooperRegistry::RemoveLooper(int32 token)
 	auto it = fLoopers.find(token);
 	if (it == fLoopers.end())
 		return;
+	fGeneration.fetch_add(1, std::memory_order_release);
 	fLooperTokens.erase(it->second.looper);
 	fLoopers.erase(it);
 	fLooperOrder.erase(std::remove(fLooperOrder.begin(), fLooperOrder.end(), token),
@@ -180,10 +226,14 @@ BHandler* LooperRegistry::HandlerIn(int32 looperToken, int32 handlerToken)
 status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage* message,
                                  bigtime_t timeout)
 {
-	std::shared_ptr<QueueCore> queue;
-	bool mayWait = false;
+	// A thread mostly sends to the target it sent to last: the queue found
+	// then serves as long as no looper or handler left the registry since.
+	DeliveryTarget ending;
+	DeliveryTarget& cache = tLastTargetGone ? ending : lastTarget();
 	status_t status = B_OK;
-	{
+	if (cache.queue == NULL || cache.looperToken != looperToken ||
+	    cache.handlerToken != handlerToken ||
+	    cache.generation != fGeneration.load(std::memory_order_acquire)) {
 		std::shared_lock<std::shared_mutex> guard(fLock);
 		auto loop = fLoopers.find(looperToken);
 		if (loop == fLoopers.end()) {
@@ -193,40 +243,40 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage
 			if (it == fHandlers.end() || it->second.looper != looperToken)
 				status = B_BAD_HANDLER;
 		}
-		if (status == B_OK) {
-			LooperData* data = loop->second.data;
-			queue = data->queue;
-			// Waiting for room only makes sense while the looper's thread
-			// can make some: never from that thread, nor from one holding
-			// the looper's lock.
-			const thread_id self = find_thread(NULL);
-			mayWait = data->running.load() && data->threadId.load() != self &&
-			          data->lock->locker.LockingThread() != self;
+		if (status != B_OK) {
+			guard.unlock();
+			delete message;
+			return status;
 		}
+		cache.queue = loop->second.data->queue;
+		cache.looperToken = looperToken;
+		cache.handlerToken = handlerToken;
+		cache.generation = fGeneration.load(std::memory_order_relaxed);
+		if (cache.self == -1)
+			cache.self = find_thread(NULL);
 	}
+	QueueCore* queue = cache.queue.get();
+	// Waiting for room only makes sense while the looper's thread can make
+	// some: never from that thread, nor from one holding the looper's lock.
+	const thread_id self = cache.self;
+	const bool mayWait = queue->running.load(std::memory_order_relaxed) &&
+	                     queue->thread.load(std::memory_order_relaxed) != self &&
+	                     queue->lock->locker.LockingThread() != self;
 
+	if (status == B_OK && mayWait && queue->capacity > 0 && !queue->HasRoom())
+		status = _WaitForRoom(*queue, timeout);
 	if (status == B_OK) {
-		std::unique_lock<std::recursive_mutex> guard(queue->mutex);
-		auto room = [&] {
-			return queue->closed || int32(queue->messages.size()) < queue->capacity;
-		};
-		if (mayWait && queue->capacity > 0 && !room()) {
-			if (timeout <= 0) {
-				status = B_WOULD_BLOCK;
-			} else {
-				queue->roomWaiters++;
-				if (timeout == B_INFINITE_TIMEOUT)
-					queue->roomFreed.wait(guard, room);
-				else if (!queue->roomFreed.wait_for(guard, std::chrono::microseconds(timeout),
-				                                    room))
-					status = B_TIMED_OUT;
-				queue->roomWaiters--;
-			}
-		}
-		if (status == B_OK && queue->closed)
-			status = B_BAD_PORT_ID;
-		if (status == B_OK) {
-			queue->Push(message);
+		MessageDelivery* delivery = MessageDelivery::Of(message);
+		if (delivery != NULL) {
+			delivery->intake.message = message;
+			if (!queue->PushIntake(&delivery->intake))
+				status = B_BAD_PORT_ID;
+		} else {
+			std::lock_guard<QueueLock> guard(queue->mutex);
+			if (queue->closed)
+				status = B_BAD_PORT_ID;
+			else
+				queue->Push(message);
 		}
 	}
 	if (status != B_OK) {
@@ -236,6 +286,46 @@ status_t LooperRegistry::Deliver(int32 looperToken, int32 handlerToken, BMessage
 	}
 	NoteActivity();
 	return B_OK;
+}
+
+status_t LooperRegistry::_WaitForRoom(QueueCore& queue, bigtime_t timeout)
+{
+	if (timeout <= 0)
+		return B_WOULD_BLOCK;
+	// With a core of its own the looper frees room in a moment: waiting for
+	// half the queue to drain, as a sleeping sender does, is cheaper than
+	// sleeping.
+	if (SpinningPays()) {
+		SpinUntil([&] { return queue.Queued() <= queue.capacity / 2; });
+		if (queue.HasRoom())
+			return B_OK;
+	}
+	std::unique_lock<std::mutex> guard(queue.sleepLock);
+	auto room = [&] { return queue.closed.load() || queue.Queued() < queue.capacity; };
+	status_t status = B_OK;
+	queue.roomWaiters.fetch_add(1, std::memory_order_seq_cst);
+	queue.roomWoken.store(false, std::memory_order_seq_cst);
+	if (timeout == B_INFINITE_TIMEOUT)
+		queue.roomFreed.wait(guard, room);
+	else if (!queue.roomFreed.wait_for(guard, std::chrono::microseconds(timeout), room))
+		status = B_TIMED_OUT;
+	queue.roomWaiters.fetch_sub(1, std::memory_order_relaxed);
+	if (status == B_OK && queue.closed.load())
+		status = B_BAD_PORT_ID;
+	return status;
+}
+
+bool SpinningPays()
+{
+	// Checked once per thread: taskset and cgroups rarely change under a
+	// running program.
+	static thread_local int sCores = 0;
+	if (sCores == 0) {
+		cpu_set_t set;
+		CPU_ZERO(&set);
+		sCores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+	}
+	return sCores > 1;
 }
 
 void LooperRegistry::SetWindow(BLooper* looper, BWindow* window)
@@ -319,8 +409,8 @@ bool LooperRegistry::IsIdle()
 			return false;
 		if (!data->running.load())
 			continue;
-		std::lock_guard<std::recursive_mutex> queueGuard(data->queue->mutex);
-		if (!data->queue->messages.empty() || data->queue->dispatching)
+		std::lock_guard<QueueLock> queueGuard(data->queue->mutex);
+		if (!data->queue->IsIdleLocked())
 			return false;
 	}
 	return true;

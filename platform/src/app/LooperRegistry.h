@@ -11,6 +11,7 @@
 #include <SupportDefs.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -19,6 +20,8 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include <pthread.h>
 
 class BHandler;
 class BLooper;
@@ -54,40 +57,268 @@ struct LooperLock
 	}
 };
 
+// Whether a thread that waits for another may spin a moment instead of
+// sleeping: only when both can run at once.
+bool SpinningPays();
+
+// Spins until `done()` or a few microseconds have passed; what `done()`
+// said last.
+template <class Predicate> bool SpinUntil(Predicate done)
+{
+	const auto start = std::chrono::steady_clock::now();
+	for (int32 round = 1;; round++) {
+		if (done())
+			return true;
+#if defined(__x86_64__) || defined(__i386__)
+		__builtin_ia32_pause();
+#endif
+		if (round % 64 == 0 &&
+		    std::chrono::steady_clock::now() - start > std::chrono::microseconds(20))
+			return done();
+	}
+}
+
+// The lock of a looper's queue: recursive, as BMessageQueue::Lock() is, at
+// the price of a plain mutex.
+class QueueLock
+{
+public:
+	void lock()
+	{
+		const pthread_t self = pthread_self();
+		if (fOwner.load(std::memory_order_relaxed) == self) {
+			fCount++;
+			return;
+		}
+		fMutex.lock();
+		fOwner.store(self, std::memory_order_relaxed);
+		fCount = 1;
+	}
+
+	void unlock()
+	{
+		if (--fCount > 0)
+			return;
+		fOwner.store(0, std::memory_order_relaxed);
+		fMutex.unlock();
+	}
+
+private:
+	std::mutex fMutex;
+	// Read unlocked by any thread; only the holder finds itself there (a
+	// thread of Linux is never 0).
+	std::atomic<pthread_t> fOwner{0};
+	// The holder's alone.
+	int32 fCount = 0;
+};
+
+// A link in a looper's intake, kept in the message's delivery record so
+// that queueing allocates nothing.
+struct IntakeNode
+{
+	IntakeNode* next = nullptr;
+	BMessage* message = nullptr;
+};
+
 // The state behind a BMessageQueue, shared with senders that wait for room
 // so that they survive the looper's deletion.
+//
+// Senders push onto a lock-free intake (a stack, newest first); whoever
+// looks at the queue under `mutex` (the looper's thread, BMessageQueue
+// callers) first moves the whole intake, oldest first, into `messages`. So a
+// message is in the queue for every reader from the moment it was sent, the
+// looper's thread takes a run of messages with one exchange, and senders and
+// the looper never wait for each other's lock.
 struct QueueCore
 {
-	// Under `mutex`: queues a message and wakes the looper if it sleeps.
+	// Marks the intake of a closed queue: nothing more gets in.
+	static IntakeNode* Closed()
+	{
+		static IntakeNode sClosed;
+		return &sClosed;
+	}
+
+	// Without `mutex`: queues `node`'s message at the end and wakes the
+	// looper if it sleeps. False when the queue is closed.
+	bool PushIntake(IntakeNode* node)
+	{
+		added.fetch_add(1, std::memory_order_relaxed);
+		IntakeNode* head = intake.load(std::memory_order_relaxed);
+		do {
+			if (head == Closed()) {
+				added.fetch_sub(1, std::memory_order_relaxed);
+				return false;
+			}
+			node->next = head;
+		} while (!intake.compare_exchange_weak(head, node, std::memory_order_seq_cst,
+		                                       std::memory_order_relaxed));
+		if (receiverSleeping.load(std::memory_order_seq_cst))
+			_WakeReceiver();
+		return true;
+	}
+
+	// Under `mutex`: queues a message past the intake (which goes first,
+	// being older) and wakes the looper if it sleeps.
 	void Push(BMessage* message, bool first = false)
 	{
+		Drain();
 		if (first)
 			messages.push_front(message);
 		else
 			messages.push_back(message);
-		if (receiverSleeping) {
-			receiverSleeping = false;
-			messageArrived.notify_one();
-		}
+		added.fetch_add(1, std::memory_order_seq_cst);
+		if (receiverSleeping.load(std::memory_order_seq_cst))
+			_WakeReceiver();
 	}
 
-	std::recursive_mutex mutex;
-	std::condition_variable_any messageArrived;
-	std::condition_variable_any roomFreed;
+	// Under `mutex`: moves the intake into `messages`, oldest first.
+	void Drain()
+	{
+		IntakeNode* head = intake.load(std::memory_order_acquire);
+		if (head == nullptr || head == Closed())
+			return;
+		head = intake.exchange(nullptr, std::memory_order_acq_rel);
+		IntakeNode* oldest = nullptr;
+		while (head != nullptr) {
+			IntakeNode* next = head->next;
+			head->next = oldest;
+			oldest = head;
+			head = next;
+		}
+		for (IntakeNode* node = oldest; node != nullptr; node = node->next)
+			messages.push_back(node->message);
+	}
+
+	// Under `mutex`: removes the oldest message, NULL when none waits. The
+	// looper's own takes wake waiting senders once half the queue is free,
+	// not after every message: fewer wake-ups, longer runs for each side.
+	BMessage* PopLocked(bool byLooper)
+	{
+		Drain();
+		if (messages.empty())
+			return nullptr;
+		BMessage* message = messages.front();
+		messages.pop_front();
+		if (byLooper)
+			_Taken(capacity / 2);
+		else
+			RemovedLocked();
+		return message;
+	}
+
+	// Under `mutex`: a message left `messages` some other way.
+	void RemovedLocked() { _Taken(capacity - 1); }
+
+	// Under `mutex`: no message waits, none is in dispatch.
+	bool IsIdleLocked()
+	{
+		Drain();
+		return messages.empty() && !dispatching;
+	}
+
+	// Under `mutex`: closes the queue and hands back what it held.
+	void CloseLocked(std::vector<BMessage*>& dropped)
+	{
+		Drain();
+		closed.store(true);
+		IntakeNode* head = intake.exchange(Closed(), std::memory_order_acq_rel);
+		dropped.assign(messages.begin(), messages.end());
+		messages.clear();
+		std::vector<BMessage*> late;
+		for (; head != nullptr && head != Closed(); head = head->next)
+			late.push_back(head->message);
+		dropped.insert(dropped.end(), late.rbegin(), late.rend());
+		_WakeRoomWaiters();
+	}
+
+	// Messages queued and not yet taken out, seen from any thread.
+	int64 Queued() const
+	{
+		return int64(added.load(std::memory_order_relaxed) - taken.load(std::memory_order_acquire));
+	}
+
+	// For senders: whether fewer than `capacity` messages wait. Reads the
+	// looper's count only when the last one read says the queue is full.
+	bool HasRoom()
+	{
+		const uint64 queuedAdded = added.load(std::memory_order_relaxed);
+		if (int64(queuedAdded - takenSeen.load(std::memory_order_relaxed)) < capacity)
+			return true;
+		const uint64 now = taken.load(std::memory_order_acquire);
+		takenSeen.store(now, std::memory_order_relaxed);
+		return int64(queuedAdded - now) < capacity;
+	}
+
+	QueueLock mutex;
 	std::deque<BMessage*> messages;
+	// The looper's sleep and the senders' waits for room have a lock of
+	// their own, never held while waking: a thread woken on a shared core
+	// runs at once, and must not find the lock of the thread that woke it
+	// still taken.
+	std::mutex sleepLock;
+	std::condition_variable messageArrived;
+	std::condition_variable roomFreed;
 	// BMessageQueue::Lock() from outside
 	std::atomic<thread_id> holder{-1};
 	int32 holds = 0;
 	// The looper took a message out and works on it.
 	bool dispatching = false;
-	// The looper's thread waits for a message: the first one queued wakes
-	// it, the others of the same run need not.
-	bool receiverSleeping = false;
 	// The looper is gone: nothing more is queued.
-	bool closed = false;
+	std::atomic<bool> closed{false};
+	// The looper's state as senders need it; they may hold the queue longer
+	// than the looper lives.
+	std::shared_ptr<LooperLock> lock;
+	std::atomic<bool> running{false};
+	std::atomic<thread_id> thread{-1};
 	// Senders from other threads wait while this many messages are queued.
 	int32 capacity = 0;
-	int32 roomWaiters = 0;
+	std::atomic<int32> roomWaiters{0};
+	// The waiting senders were woken since the last one began to wait.
+	std::atomic<bool> roomWoken{false};
+
+	// Written by senders (one cache line), by the looper (the next), and
+	// rarely (the last), so that a sender and a looper on two cores do not
+	// pull one line back and forth per message.
+	alignas(64) std::atomic<IntakeNode*> intake{nullptr};
+	std::atomic<uint64> added{0};
+	std::atomic<uint64> takenSeen{0};
+	alignas(64) std::atomic<uint64> taken{0};
+	// The looper's thread waits for a message: the first one queued wakes
+	// it, the others of the same run need not.
+	alignas(64) std::atomic<bool> receiverSleeping{false};
+
+private:
+	void _Taken(int64 wakeAt)
+	{
+		// A sender counts itself a waiter before it looks at the count, this
+		// thread counts the message taken before it looks for waiters.
+		taken.store(taken.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
+		// Once per wait: the senders may run only after many more messages.
+		if (roomWaiters.load(std::memory_order_seq_cst) > 0 && Queued() <= wakeAt &&
+		    !roomWoken.exchange(true, std::memory_order_seq_cst))
+			_WakeRoomWaiters();
+	}
+
+	void _WakeRoomWaiters()
+	{
+		// Passing through the lock: a waiter that saw no room is waiting.
+		{
+			std::lock_guard<std::mutex> guard(sleepLock);
+		}
+		roomFreed.notify_all();
+	}
+
+	void _WakeReceiver()
+	{
+		bool wake = false;
+		{
+			std::lock_guard<std::mutex> guard(sleepLock);
+			wake = receiverSleeping.load(std::memory_order_relaxed);
+			receiverSleeping.store(false, std::memory_order_relaxed);
+		}
+		if (wake)
+			messageArrived.notify_one();
+	}
 };
 
 struct MessageQueueData
@@ -253,6 +484,9 @@ public:
 private:
 	LooperRegistry() = default;
 
+	// A sender finds the queue full: B_OK once there is room.
+	static status_t _WaitForRoom(QueueCore& queue, bigtime_t timeout);
+
 	struct HandlerEntry
 	{
 		BHandler* handler;
@@ -273,6 +507,8 @@ private:
 	std::unordered_map<const BLooper*, int32> fLooperTokens;
 	std::vector<int32> fLooperOrder;
 	std::atomic<uint64> fActivity{0};
+	// Moves whenever a looper or a handler leaves or changes looper.
+	std::atomic<uint64> fGeneration{1};
 };
 
 } // namespace BPrivate

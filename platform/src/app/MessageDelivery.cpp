@@ -4,7 +4,9 @@
 
 #include <Errors.h>
 
+#include <atomic>
 #include <chrono>
+#include <vector>
 
 // Every message the messaging code queues is a copy that carries a
 // MessageDelivery: who it was sent to, where replies go, and, for a sender
@@ -100,6 +102,346 @@ MessageDelivery::~MessageDelivery()
 	delete previous;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DELIVERY_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DELIVERY_POOL 0
+#endif
+#endif
+#ifndef DELIVERY_POOL
+#define DELIVERY_POOL 1
+#endif
+
+#if DELIVERY_POOL
+
+namespace {
+
+// The sender's thread makes a record and the receiver's frees it: each
+// thread keeps what it freed, and hands it on to the others in chains
+// through a shared depot, one lock per chain. (Not under AddressSanitizer,
+// so that it still sees every record freed.)
+struct FreeRecord
+{
+	FreeRecord* next;
+};
+
+const int32 kChainLength = 64;
+const size_t kDepotChains = 64;
+
+struct Depot
+{
+	std::mutex lock;
+	std::vector<FreeRecord*> chains;
+	std::atomic<size_t> count{0};
+};
+
+Depot& depot()
+{
+	// Never destroyed: loopers may still free records while the process
+	// exits.
+	static Depot* sDepot = new Depot;
+	return *sDepot;
+}
+
+enum CacheState
+{
+	kUnused,
+	kReady,
+	kGone
+};
+
+struct RecordCache
+{
+	FreeRecord* head;
+	int32 count;
+	CacheState state;
+};
+
+__attribute__((tls_model("initial-exec"))) thread_local RecordCache tCache = {nullptr, 0, kUnused};
+
+// Empties the thread's cache when it ends; later frees go to the heap.
+struct RecordCacheGuard
+{
+	RecordCacheGuard() { tCache.state = kReady; }
+	~RecordCacheGuard()
+	{
+		while (tCache.head != nullptr) {
+			FreeRecord* record = tCache.head;
+			tCache.head = record->next;
+			::operator delete(record);
+		}
+		tCache.count = 0;
+		tCache.state = kGone;
+	}
+	void Use() {}
+};
+
+thread_local RecordCacheGuard tCacheGuard;
+
+} // namespace
+
+void* MessageDelivery::operator new(size_t size)
+{
+	RecordCache& cache = tCache;
+	if (size == sizeof(MessageDelivery) && cache.state != kGone) {
+		if (cache.head == nullptr && depot().count.load(std::memory_order_relaxed) > 0) {
+			Depot& shared = depot();
+			std::lock_guard<std::mutex> guard(shared.lock);
+			if (!shared.chains.empty()) {
+				cache.head = shared.chains.back();
+				cache.count = kChainLength;
+				shared.chains.pop_back();
+				shared.count.store(shared.chains.size(), std::memory_order_relaxed);
+			}
+		}
+		if (cache.head != nullptr) {
+			FreeRecord* record = cache.head;
+			cache.head = record->next;
+			cache.count--;
+			return record;
+		}
+	}
+	return ::operator new(size);
+}
+
+void MessageDelivery::operator delete(void* block, size_t size)
+{
+	if (block == nullptr)
+		return;
+	RecordCache& cache = tCache;
+	if (size != sizeof(MessageDelivery) || cache.state == kGone) {
+		::operator delete(block);
+		return;
+	}
+	if (cache.state == kUnused)
+		tCacheGuard.Use();
+	if (cache.count == kChainLength) {
+		FreeRecord* chain = cache.head;
+		cache.head = nullptr;
+		cache.count = 0;
+		Depot& shared = depot();
+		{
+			std::lock_guard<std::mutex> guard(shared.lock);
+			if (shared.chains.size() < kDepotChains) {
+				shared.chains.push_back(chain);
+				shared.count.store(shared.chains.size(), std::memory_order_relaxed);
+				chain = nullptr;
+			}
+		}
+		while (chain != nullptr) {
+			FreeRecord* record = chain;
+			chain = record->next;
+			::operator delete(record);
+		}
+	}
+	FreeRecord* record = static_cast<FreeRecord*>(block);
+	record->next = cache.head;
+	cache.head = record;
+	cache.count++;
+}
+
+#else
+
+void* MessageDelivery::operator new(size_t size)
+{
+	return ::operator new(size);
+}
+
+void MessageDelivery::operator delete(void* block, size_t)
+{
+	::operator delete(block);
+}
+
+#endif
+
+namespace {
+
+// Messages on their way back to the thread that sent them. A bin outlives
+// its thread: it is handed to the next thread that sends, so a looper that
+// still holds a pointer to it never touches freed memory.
+//
+// A thread keeps at most this many of its messages out (queued, in
+// dispatch, or back and not yet freed); past that, what it sends is freed
+// where it is handled, as any other message.
+const int64 kMaxOutstanding = 256;
+// How often a sender with nothing taken back looks whether some came back.
+const int32 kSendsPerCollect = 8;
+
+} // namespace
+
+struct SenderBin
+{
+	// Written by receivers, taken by the owner.
+	std::atomic<IntakeNode*> returned{nullptr};
+	// Messages of this bin freed by other threads (rare: detached ones, or
+	// dropped from a queue).
+	alignas(64) std::atomic<int64> lost{0};
+	// The owner's alone, on a line of their own.
+	alignas(64) IntakeNode* taken = nullptr;
+	int64 issued = 0;
+	int64 freed = 0;
+	int32 sends = 0;
+	SenderBin* nextFree = nullptr;
+
+	int64 Outstanding() const { return issued - freed - lost.load(std::memory_order_relaxed); }
+};
+
+namespace {
+
+struct BinDepot
+{
+	std::mutex lock;
+	SenderBin* free = nullptr;
+};
+
+BinDepot& binDepot()
+{
+	// Never destroyed, nor are the bins: loopers may still return messages
+	// while the process exits.
+	static BinDepot* sDepot = new BinDepot;
+	return *sDepot;
+}
+
+// Initial-exec: read per message; a small part of the static TLS block.
+__attribute__((tls_model("initial-exec"))) thread_local SenderBin* tBin = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool tBinGone = false;
+
+// Frees up to `count` returned messages, taking in what came back when
+// nothing is left. Their deletion counts them as freed.
+void collect(SenderBin* bin, int32 count)
+{
+	if (bin->taken == nullptr) {
+		IntakeNode* head = bin->returned.load(std::memory_order_relaxed);
+		if (head == nullptr || head == QueueCore::Closed())
+			return;
+		bin->taken = bin->returned.exchange(nullptr, std::memory_order_acquire);
+	}
+	for (int32 i = 0; bin->taken != nullptr && i < count; i++) {
+		IntakeNode* node = bin->taken;
+		bin->taken = node->next;
+		delete node->message;
+	}
+}
+
+struct BinGuard
+{
+	BinGuard() {}
+	~BinGuard()
+	{
+		SenderBin* bin = tBin;
+		if (bin == nullptr) {
+			tBinGone = true;
+			return;
+		}
+		// Closed first, so that nothing more arrives, then emptied.
+		IntakeNode* head = bin->returned.exchange(QueueCore::Closed(), std::memory_order_acquire);
+		while (head != nullptr && head != QueueCore::Closed()) {
+			IntakeNode* next = head->next;
+			delete head->message;
+			head = next;
+		}
+		while (bin->taken != nullptr) {
+			IntakeNode* node = bin->taken;
+			bin->taken = node->next;
+			delete node->message;
+		}
+		tBin = nullptr;
+		tBinGone = true;
+		BinDepot& depot = binDepot();
+		std::lock_guard<std::mutex> guard(depot.lock);
+		bin->nextFree = depot.free;
+		depot.free = bin;
+	}
+	void Use() {}
+};
+
+thread_local BinGuard tBinGuard;
+
+SenderBin* ownBin()
+{
+	if (tBin != nullptr || tBinGone)
+		return tBin;
+	SenderBin* bin = nullptr;
+	{
+		BinDepot& depot = binDepot();
+		std::lock_guard<std::mutex> guard(depot.lock);
+		bin = depot.free;
+		if (bin != nullptr)
+			depot.free = bin->nextFree;
+	}
+	if (bin == nullptr)
+		bin = new SenderBin;
+	// Messages of the thread before still out count as lost to this one.
+	bin->lost.store(0, std::memory_order_relaxed);
+	bin->issued = 0;
+	bin->freed = 0;
+	bin->sends = 0;
+	bin->returned.store(nullptr, std::memory_order_release);
+	tBinGuard.Use();
+	tBin = bin;
+	return bin;
+}
+
+} // namespace
+
+void MessageDelivery::Dispose(BMessage* message)
+{
+	MessageDelivery* delivery = message != NULL ? message->fDelivery : NULL;
+	SenderBin* home = delivery != NULL ? delivery->home : NULL;
+	if (home == NULL || home == tBin || delivery->waiter != NULL) {
+		delete message;
+		return;
+	}
+	delivery->intake.message = message;
+	IntakeNode* head = home->returned.load(std::memory_order_relaxed);
+	do {
+		if (head == QueueCore::Closed()) {
+			delete message;
+			return;
+		}
+		delivery->intake.next = head;
+	} while (!home->returned.compare_exchange_weak(
+	    head, &delivery->intake, std::memory_order_release, std::memory_order_relaxed));
+}
+
+void MessageDelivery::CollectReturned()
+{
+	SenderBin* bin = tBin;
+	if (bin == nullptr)
+		return;
+	do
+		collect(bin, int32(kMaxOutstanding));
+	while (bin->taken != nullptr);
+}
+
+static void noteReleased(SenderBin* home)
+{
+	if (home == tBin)
+		home->freed++;
+	else
+		home->lost.fetch_add(1, std::memory_order_relaxed);
+}
+
+static SenderBin* sendingBin()
+{
+	SenderBin* bin = ownBin();
+	if (bin == nullptr)
+		return nullptr;
+	// What came back is looked for now and then, not at every message: a
+	// receiver may be writing there on another core.
+	const int64 outstanding = bin->Outstanding();
+	if (bin->taken != nullptr || ++bin->sends >= kSendsPerCollect) {
+		bin->sends = 0;
+		// One for the one sent, two while many are out, so that they drain.
+		collect(bin, outstanding > kMaxOutstanding / 2 ? 2 : 1);
+	}
+	if (outstanding >= kMaxOutstanding)
+		return nullptr;
+	bin->issued++;
+	return bin;
+}
+
 BMessenger MessageDelivery::MakeMessenger(int32 looperToken, int32 handlerToken)
 {
 	BMessenger messenger;
@@ -124,9 +466,11 @@ status_t MessageDelivery::Send(const BMessenger& target, const BMessage* message
 		return B_BAD_VALUE;
 	if (target.fLooperToken == 0)
 		return B_BAD_PORT_ID;
+	SenderBin* home = sendingBin();
 	BMessage* copy = new BMessage(*message);
 	copy->fDelivery = new MessageDelivery;
 	copy->fDelivery->replyTo = replyTo;
+	copy->fDelivery->home = home;
 	return _Queue(target, copy, timeout);
 }
 
@@ -287,6 +631,8 @@ void BMessage::_ReleaseDelivery()
 		noReply->fDelivery = answer;
 		delivery->waiter->Fill(noReply);
 	}
+	if (delivery->home != NULL)
+		noteReleased(delivery->home);
 	delete delivery;
 }
 

@@ -4,6 +4,8 @@
 // the messaging code attaches to a message it sends, and the send and reply
 // paths that need BMessage's and BMessenger's private parts.
 
+#include "LooperRegistry.h"
+
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
@@ -67,6 +69,8 @@ private:
 	std::unordered_map<thread_id, thread_id> fJoins;
 };
 
+struct SenderBin;
+
 struct MessageDelivery
 {
 	// The handler token the message was sent to.
@@ -85,8 +89,19 @@ struct MessageDelivery
 	bool dropped = false;
 	// Came from another process (IsSourceRemote()).
 	bool remote = false;
+	// Its place in the target's intake while it waits there, then on its
+	// way back to `home`.
+	IntakeNode intake;
+	// The sending thread's bin, which frees the message when the receiver
+	// is done with it.
+	SenderBin* home = nullptr;
 
 	~MessageDelivery();
+
+	// One is made and freed per message sent, mostly by two threads: they
+	// come from a pool rather than from malloc.
+	static void* operator new(size_t size);
+	static void operator delete(void* block, size_t size);
 
 	static MessageDelivery* Of(const BMessage* message) { return message->fDelivery; }
 	static BMessenger MakeMessenger(int32 looperToken, int32 handlerToken);
@@ -112,6 +127,15 @@ struct MessageDelivery
 	// address, waiting sender, current specifier); `message` keeps none, so
 	// dropping it sends no B_NO_REPLY.
 	static status_t Forward(BMessage* message, const BMessenger& target);
+
+	// Deletes a message a looper is done with. One that a thread sent
+	// without waiting for a reply goes back to that thread to be freed
+	// there, when it next sends or goes idle: memory then returns to the
+	// heap of the thread that took it, not to a heap that another thread
+	// allocates from at the same time.
+	static void Dispose(BMessage* message);
+	// Frees what came back to the calling thread.
+	static void CollectReturned();
 
 	// Marks a message as dropped by the user at `where` (drag and drop), for
 	// the window layer.

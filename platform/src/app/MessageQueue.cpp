@@ -8,6 +8,7 @@
 #include <vector>
 
 using BPrivate::QueueCore;
+using BPrivate::QueueLock;
 
 BMessageQueue::BMessageQueue() : fData(new BPrivate::MessageQueueData) {}
 
@@ -16,11 +17,8 @@ BMessageQueue::~BMessageQueue()
 	std::vector<BMessage*> dropped;
 	{
 		QueueCore& core = *fData->core;
-		std::lock_guard<std::recursive_mutex> guard(core.mutex);
-		core.closed = true;
-		dropped.assign(core.messages.begin(), core.messages.end());
-		core.messages.clear();
-		core.roomFreed.notify_all();
+		std::lock_guard<QueueLock> guard(core.mutex);
+		core.CloseLocked(dropped);
 	}
 	// Outside the lock: a dropped message may answer a waiting sender.
 	for (BMessage* message : dropped)
@@ -34,7 +32,7 @@ void BMessageQueue::AddMessage(BMessage* message)
 		return;
 	QueueCore& core = *fData->core;
 	{
-		std::lock_guard<std::recursive_mutex> guard(core.mutex);
+		std::lock_guard<QueueLock> guard(core.mutex);
 		core.Push(message);
 	}
 	BPrivate::LooperRegistry::Default().NoteActivity();
@@ -43,19 +41,20 @@ void BMessageQueue::AddMessage(BMessage* message)
 void BMessageQueue::RemoveMessage(BMessage* message)
 {
 	QueueCore& core = *fData->core;
-	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	std::lock_guard<QueueLock> guard(core.mutex);
+	core.Drain();
 	auto it = std::find(core.messages.begin(), core.messages.end(), message);
 	if (it == core.messages.end())
 		return;
 	core.messages.erase(it);
-	if (core.roomWaiters > 0)
-		core.roomFreed.notify_one();
+	core.RemovedLocked();
 }
 
 int32 BMessageQueue::CountMessages() const
 {
 	QueueCore& core = *fData->core;
-	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	std::lock_guard<QueueLock> guard(core.mutex);
+	core.Drain();
 	return int32(core.messages.size());
 }
 
@@ -67,7 +66,8 @@ bool BMessageQueue::IsEmpty() const
 BMessage* BMessageQueue::FindMessage(int32 index) const
 {
 	QueueCore& core = *fData->core;
-	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	std::lock_guard<QueueLock> guard(core.mutex);
+	core.Drain();
 	if (index < 0 || index >= int32(core.messages.size()))
 		return NULL;
 	return core.messages[index];
@@ -76,9 +76,10 @@ BMessage* BMessageQueue::FindMessage(int32 index) const
 BMessage* BMessageQueue::FindMessage(uint32 what, int32 index) const
 {
 	QueueCore& core = *fData->core;
-	std::lock_guard<std::recursive_mutex> guard(core.mutex);
+	std::lock_guard<QueueLock> guard(core.mutex);
 	if (index < 0)
 		return NULL;
+	core.Drain();
 	for (BMessage* message : core.messages) {
 		if (message->what == what && index-- == 0)
 			return message;
@@ -89,14 +90,8 @@ BMessage* BMessageQueue::FindMessage(uint32 what, int32 index) const
 BMessage* BMessageQueue::NextMessage()
 {
 	QueueCore& core = *fData->core;
-	std::lock_guard<std::recursive_mutex> guard(core.mutex);
-	if (core.messages.empty())
-		return NULL;
-	BMessage* message = core.messages.front();
-	core.messages.pop_front();
-	if (core.roomWaiters > 0)
-		core.roomFreed.notify_one();
-	return message;
+	std::lock_guard<QueueLock> guard(core.mutex);
+	return core.PopLocked(false);
 }
 
 bool BMessageQueue::Lock()
@@ -127,7 +122,7 @@ void BMessageQueue::_AddMessageFirst(BMessage* message)
 {
 	QueueCore& core = *fData->core;
 	{
-		std::lock_guard<std::recursive_mutex> guard(core.mutex);
+		std::lock_guard<QueueLock> guard(core.mutex);
 		core.Push(message, true);
 	}
 	BPrivate::LooperRegistry::Default().NoteActivity();
