@@ -564,7 +564,8 @@ bool BMessage::HasSameData(const BMessage& other, bool ignoreFieldOrder, bool de
 #define DEFINE_FIXED_SIZE_TYPE(Name, Type, typeCode)                                               \
 	status_t BMessage::Add##Name(const char* name, Type value)                                     \
 	{                                                                                              \
-		return AddData(name, typeCode, &value, sizeof(value), true);                               \
+		return BPrivate::MessageCodec::AddValue(this, name, typeCode, &value, sizeof(value),       \
+		                                        true);                                             \
 	}                                                                                              \
 	status_t BMessage::Find##Name(const char* name, Type* value) const                             \
 	{                                                                                              \
@@ -606,7 +607,7 @@ DEFINE_FIXED_SIZE_TYPE(Rect, BRect, B_RECT_TYPE)
 status_t BMessage::AddBool(const char* name, bool value)
 {
 	uint8 byte = value ? 1 : 0;
-	return AddData(name, B_BOOL_TYPE, &byte, sizeof(byte), true);
+	return BPrivate::MessageCodec::AddValue(this, name, B_BOOL_TYPE, &byte, sizeof(byte), true);
 }
 
 status_t BMessage::FindBool(const char* name, bool* value) const
@@ -643,7 +644,8 @@ bool BMessage::HasBool(const char* name, int32 index) const
 
 status_t BMessage::AddPointer(const char* name, const void* pointer)
 {
-	return AddData(name, B_POINTER_TYPE, &pointer, sizeof(pointer), true);
+	return BPrivate::MessageCodec::AddValue(this, name, B_POINTER_TYPE, &pointer, sizeof(pointer),
+	                                        true);
 }
 
 status_t BMessage::FindPointer(const char* name, void** pointer) const
@@ -675,7 +677,8 @@ bool BMessage::HasPointer(const char* name, int32 index) const
 status_t BMessage::AddMessenger(const char* name, BMessenger messenger)
 {
 	int32 tokens[2] = {messenger.fLooperToken, messenger.fHandlerToken};
-	return AddData(name, B_MESSENGER_TYPE, tokens, sizeof(tokens), true);
+	return BPrivate::MessageCodec::AddValue(this, name, B_MESSENGER_TYPE, tokens, sizeof(tokens),
+	                                        true);
 }
 
 status_t BMessage::FindMessenger(const char* name, BMessenger* messenger) const
@@ -718,7 +721,8 @@ status_t BMessage::AddString(const char* name, const char* string)
 {
 	if (string == NULL)
 		return B_BAD_VALUE;
-	return AddData(name, B_STRING_TYPE, string, strlen(string) + 1, false);
+	return BPrivate::MessageCodec::AddValue(this, name, B_STRING_TYPE, string, strlen(string) + 1,
+	                                        false);
 }
 
 status_t BMessage::AddString(const char* name, const BString& string)

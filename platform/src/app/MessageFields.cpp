@@ -8,8 +8,6 @@ namespace BPrivate {
 
 namespace {
 
-// Up to this many fields a linear scan beats hashing.
-const int32 kLinearLimit = 16;
 // Room for this many fields comes with the first: enough for most messages
 // in one small allocation.
 const size_t kFirstCapacity = 8;
@@ -94,13 +92,13 @@ void Arena::_NewChunk(size_t capacity)
 
 // #pragma mark - MessageFields
 
-MessageFields::MessageFields() : fNestingBound(0), fNameBits(0), fLive(0), fWasted(0), fFlatSize(0)
+MessageFields::MessageFields() : fNestingBound(0), fNameBits(0), fLive(0), fWasted(0), fBodySize(0)
 {
 }
 
 MessageFields::MessageFields(const MessageFields& other)
     : fSlots(other.fSlots), fTypes(other.fTypes), fNestingBound(other.fNestingBound),
-      fNameBits(other.fNameBits), fLive(0), fWasted(0), fFlatSize(other.CachedFlatSize())
+      fNameBits(other.fNameBits), fLive(0), fWasted(0), fBodySize(other.CachedBodySize())
 {
 	fArena.Reserve(other.fLive + 16 * other.fFields.size());
 	fFields.reserve(other.fFields.size());
@@ -120,6 +118,7 @@ MessageFields::MessageFields(const MessageFields& other)
 		for (int32 i = 0; i < source.fCount; i++)
 			Append(&field, source.ValueAt(i).data, source.ValueAt(i).size);
 	}
+	SetCachedBodySize(other.CachedBodySize());
 }
 
 uint32 MessageFields::HashName(std::string_view name)
@@ -156,7 +155,7 @@ const char* MessageFields::_CopyName(const char* name, size_t length)
 
 MessageField* MessageFields::Add(const NameKey& key, type_code type, bool fixedSize)
 {
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 	if (fFields.capacity() == 0)
 		fFields.reserve(kFirstCapacity);
 	const char* copy = _CopyName(key.data, key.length);
@@ -188,6 +187,22 @@ MessageField* MessageFields::Add(const NameKey& key, type_code type, bool fixedS
 	return &fFields.back();
 }
 
+char* MessageFields::_AddWithSpaceSlow(const NameKey& key, type_code type, bool fixedSize,
+                                       size_t size)
+{
+	MessageField* field = Add(key, type, fixedSize);
+	try {
+		// A new field takes any size but one past 32 bits.
+		char* space = AppendSpace(field, size);
+		if (space == NULL)
+			throw std::bad_alloc();
+		return space;
+	} catch (const std::bad_alloc&) {
+		RemoveAt(CountFields() - 1);
+		throw;
+	}
+}
+
 status_t MessageFields::Append(MessageField* field, const void* data, size_t size)
 {
 	char* target = AppendSpace(field, size);
@@ -216,7 +231,7 @@ char* MessageFields::_AppendSpaceSlow(MessageField* field, size_t size)
 
 status_t MessageFields::ReplaceAt(MessageField* field, int32 index, const void* data, size_t size)
 {
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 	FieldValue& value = field->_ValueAt(index);
 	if (field->fFixedSize && size != value.size)
 		return B_BAD_VALUE;
@@ -241,7 +256,7 @@ status_t MessageFields::ReplaceAt(MessageField* field, int32 index, const void* 
 
 void MessageFields::RemoveValueAt(MessageField* field, int32 index)
 {
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 	_Waste(field->ValueAt(index).capacity);
 	if (index > 0) {
 		field->fMore->erase(field->fMore->begin() + (index - 1));
@@ -302,7 +317,7 @@ void MessageFields::_CompactIfWasteful()
 
 void MessageFields::RemoveAt(int32 index)
 {
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 	MessageField& field = fFields[index];
 	_Waste(field.fNameLength + 1);
 	for (int32 i = 0; i < field.fCount; i++)
@@ -345,7 +360,7 @@ void MessageFields::Rename(int32 index, std::string_view name)
 		_EraseSlot(_SlotOf(index));
 	MessageField& field = fFields[index];
 	_Waste(field.fNameLength + 1);
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 	field.fName = _CopyName(name.data(), name.size());
 	field.fPrefix = NameKey(name).prefix;
 	fNameBits |= NameKey(name).Bit();
@@ -373,7 +388,7 @@ void MessageFields::Clear()
 	fSlots.clear();
 	fTypes.clear();
 	fArena.Clear();
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(0, std::memory_order_relaxed);
 	fNestingBound = 0;
 	fNameBits = 0;
 	fLive = 0;

@@ -152,14 +152,18 @@ private:
 	// A type's alignment divides its size, so the lowest set bit of the size
 	// is enough for a fixed-size field and packs its values without gaps.
 	// Strings and nested messages are read byte by byte.
-	size_t _Alignment(size_t size) const
+	size_t _Alignment(size_t size) const { return AlignmentFor(fType, fFixedSize, size); }
+
+public:
+	static size_t AlignmentFor(type_code type, bool fixedSize, size_t size)
 	{
-		if (!fFixedSize)
-			return fType == B_STRING_TYPE || fType == B_MESSAGE_TYPE ? 1 : 8;
+		if (!fixedSize)
+			return type == B_STRING_TYPE || type == B_MESSAGE_TYPE ? 1 : 8;
 		size_t lowest = size & (~size + 1);
 		return lowest < 16 ? lowest : 16;
 	}
 
+private:
 	const char* fName;
 	// The name's first eight bytes, zero-padded: most names differ there.
 	uint64 fPrefix;
@@ -226,9 +230,32 @@ public:
 	// The name must not be in use. A field pointer stays valid until the
 	// next Add, RemoveAt or Clear.
 	MessageField* Add(const NameKey& key, type_code type, bool fixedSize);
-	MessageField* Add(std::string_view name, type_code type, bool fixedSize)
+	// Add and AppendSpace in one: a new field and room for its first value,
+	// for the caller to fill.
+	char* AddWithSpace(const NameKey& key, type_code type, bool fixedSize, size_t size)
 	{
-		return Add(NameKey(name), type, fixedSize);
+		size_t count = fFields.size();
+		if (count >= (size_t)kLinearLimit || count == fFields.capacity() || _IsIndexed() ||
+		    size > UINT32_MAX)
+			return _AddWithSpaceSlow(key, type, fixedSize, size);
+		fBodySize.store(kUnknownSize, std::memory_order_relaxed);
+		// Both allocations before the field, so a failing one leaves none.
+		char* name = fArena.Allocate(key.length + 1, 1);
+		char* value = fArena.Allocate(size, MessageField::AlignmentFor(type, fixedSize, size));
+		CopyBytes(name, key.data, key.length);
+		name[key.length] = '\0';
+		fFields.emplace_back();
+		MessageField& field = fFields.back();
+		field.fName = name;
+		field.fPrefix = key.prefix;
+		field.fNameLength = (uint32)key.length;
+		field.fType = type;
+		field.fFixedSize = fixedSize;
+		field.fCount = 1;
+		field.fFirst = FieldValue{value, (uint32)size, (uint32)size};
+		fNameBits |= key.Bit();
+		fLive += key.length + 1 + size;
+		return value;
 	}
 	void RemoveAt(int32 index);
 	// The new name must not be in use.
@@ -246,7 +273,7 @@ public:
 	// when the size rules refuse it.
 	char* AppendSpace(MessageField* field, size_t size)
 	{
-		fFlatSize.store(0, std::memory_order_relaxed);
+		fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 		if (field->fCount != 0 || size > UINT32_MAX)
 			return _AppendSpaceSlow(field, size);
 		char* target = fArena.Allocate(size, field->_Alignment(size));
@@ -274,11 +301,13 @@ public:
 	}
 
 	static uint32 HashName(std::string_view name);
-	// The flattened size of the fields, kept by the flattening code until
-	// the next change; 0 when unknown.
+	static const size_t kUnknownSize = ~(size_t)0;
+	// The bytes the fields take in the flattened form, kept by the
+	// flattening code: every change here makes it unknown, and the callers
+	// that know what a change adds set it again.
 	// Atomic: threads may flatten one const message side by side.
-	size_t CachedFlatSize() const { return fFlatSize.load(std::memory_order_relaxed); }
-	void SetCachedFlatSize(size_t size) const { fFlatSize.store(size, std::memory_order_relaxed); }
+	size_t CachedBodySize() const { return fBodySize.load(std::memory_order_relaxed); }
+	void SetCachedBodySize(size_t size) const { fBodySize.store(size, std::memory_order_relaxed); }
 
 private:
 	// The hash is kept beside the position, so probing and rehashing need
@@ -294,7 +323,11 @@ private:
 		std::vector<int32> positions;
 	};
 
+	// Up to this many fields a linear scan beats hashing.
+	static const int32 kLinearLimit = 16;
+
 	bool _IsIndexed() const { return !fSlots.empty(); }
+	char* _AddWithSpaceSlow(const NameKey& key, type_code type, bool fixedSize, size_t size);
 	int32 _IndexedIndexOf(const NameKey& key) const;
 	void _BuildIndex(size_t expectedCount);
 	void _Rehash(size_t slotCount);
@@ -320,7 +353,7 @@ private:
 	// compacted once the holes outweigh what is live.
 	size_t fLive;
 	size_t fWasted;
-	mutable std::atomic<size_t> fFlatSize;
+	mutable std::atomic<size_t> fBodySize;
 	Arena fArena;
 };
 

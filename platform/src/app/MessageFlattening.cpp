@@ -76,6 +76,7 @@
 #include "MessageFields.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -261,43 +262,6 @@ public:
 private:
 	const uint8* fPosition;
 	const uint8* fEnd;
-};
-
-class Writer
-{
-public:
-	explicit Writer(uint8* buffer) : fPosition(buffer) {}
-
-	uint8* Position() const { return fPosition; }
-
-	void PutUInt32(uint32 value)
-	{
-		fPosition[0] = (uint8)value;
-		fPosition[1] = (uint8)(value >> 8);
-		fPosition[2] = (uint8)(value >> 16);
-		fPosition[3] = (uint8)(value >> 24);
-		fPosition += 4;
-	}
-
-	void PutUInt8(uint8 value) { *fPosition++ = value; }
-
-	void PutVarint(uint64 value)
-	{
-		while (value >= 0x80) {
-			*fPosition++ = (uint8)(value | 0x80);
-			value >>= 7;
-		}
-		*fPosition++ = (uint8)value;
-	}
-
-	void PutBytes(const void* data, size_t size)
-	{
-		BPrivate::CopyBytes(fPosition, data, size);
-		fPosition += size;
-	}
-
-private:
-	uint8* fPosition;
 };
 
 size_t builtInSize(type_code type)
@@ -594,6 +558,25 @@ status_t parseField1(Reader& reader, ParseState& state, NameSet* seen)
 	return B_OK;
 }
 
+// A value whose size the parser already made exact needs no further check.
+bool needsCheck(type_code type, bool fixedSize)
+{
+	return !fixedSize || builtInSize(type) == 0;
+}
+
+// The checks of takeValue() without storing.
+status_t checkValue(ParseState& state, type_code type, const void* data, size_t size)
+{
+	if (state.trusted && type == B_MESSAGE_TYPE)
+		return size != 0 ? B_OK : B_BAD_DATA;
+	int32 levels = 0;
+	if (BPrivate::CheckFieldValue(type, data, size, state.depth + 1, &levels) != B_OK)
+		return B_BAD_DATA;
+	if (type == B_MESSAGE_TYPE && levels + 1 > state.levels)
+		state.levels = levels + 1;
+	return B_OK;
+}
+
 status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 {
 	uint8 kind;
@@ -616,7 +599,7 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 	if (!reader.ReadSize(nameLength) || nameLength == 0 || !reader.ReadBytes(nameLength, nameBytes))
 		return B_BAD_DATA;
 	std::string_view name(reinterpret_cast<const char*>(nameBytes), nameLength);
-	if (hasNul(name))
+	if (!state.trusted && hasNul(name))
 		return B_BAD_DATA;
 	BPrivate::NameKey key(name);
 	if (nameIsRepeated(state, key, seen))
@@ -629,15 +612,53 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 		return B_BAD_DATA;
 	bool fixedSize = (kind & kKindFixedSize) != 0;
 	MessageFields* out = state.out;
-	MessageField* field = out != NULL ? out->Add(key, type, fixedSize) : NULL;
+	int width = fixedSize ? integerWidth(type) : 0;
 
+	if (count == 1) {
+		// Most fields: the value goes straight into a new field.
+		if (width != 0) {
+			uint64 encoded;
+			char item[8];
+			if (!reader.ReadVarint(encoded) || !varintAsInteger(encoded, width, item))
+				return B_BAD_DATA;
+			size_t itemSize = width < 0 ? -width : width;
+			if (out != NULL)
+				BPrivate::CopyBytes(out->AddWithSpace(key, type, true, itemSize), item, itemSize);
+			return B_OK;
+		}
+		size_t valueSize = fixedSize ? builtInSize(type) : 0;
+		bool string = !fixedSize && type == B_STRING_TYPE;
+		const uint8* value;
+		if ((valueSize == 0 && (!reader.ReadSize(valueSize) || (valueSize == 0 && !string))) ||
+		    !reader.ReadBytes(valueSize, value))
+			return B_BAD_DATA;
+		if (string) {
+			// Any byte may be in a string but its end; it gets its NUL back.
+			if (out != NULL) {
+				char* target = out->AddWithSpace(key, type, false, valueSize + 1);
+				memcpy(target, value, valueSize);
+				target[valueSize] = '\0';
+			}
+			return B_OK;
+		}
+		if (needsCheck(type, fixedSize)) {
+			status_t status = checkValue(state, type, value, valueSize);
+			if (status != B_OK)
+				return status;
+		}
+		if (out != NULL)
+			BPrivate::CopyBytes(out->AddWithSpace(key, type, fixedSize, valueSize), value,
+			                    valueSize);
+		return B_OK;
+	}
+
+	MessageField* field = out != NULL ? out->Add(key, type, fixedSize) : NULL;
 	if (fixedSize) {
-		int width = integerWidth(type);
 		if (width != 0) {
 			size_t itemSize = width < 0 ? -width : width;
 			if (count > reader.Remaining())
 				return B_BAD_DATA;
-			if (field != NULL && count > 1)
+			if (field != NULL)
 				out->ReserveValues(field, (int32)count, count * itemSize);
 			char item[8];
 			for (size_t i = 0; i < count; i++) {
@@ -655,19 +676,24 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 		const uint8* items;
 		if (count > reader.Remaining() / itemSize || !reader.ReadBytes(count * itemSize, items))
 			return B_BAD_DATA;
-		if (field != NULL && count > 1)
+		if (field != NULL)
 			out->ReserveValues(field, (int32)count, count * itemSize);
+		bool check = needsCheck(type, true);
 		for (size_t i = 0; i < count; i++) {
-			status_t status = takeValue(state, field, type, items + i * itemSize, itemSize);
-			if (status != B_OK)
-				return status;
+			if (check) {
+				status_t status = checkValue(state, type, items + i * itemSize, itemSize);
+				if (status != B_OK)
+					return status;
+			}
+			if (field != NULL && out->Append(field, items + i * itemSize, itemSize) != B_OK)
+				return B_NO_MEMORY;
 		}
 		return B_OK;
 	}
 
 	if (count > reader.Remaining())
 		return B_BAD_DATA;
-	if (field != NULL && count > 1)
+	if (field != NULL)
 		out->ReserveValues(field, (int32)count, 0);
 	bool string = type == B_STRING_TYPE;
 	for (size_t i = 0; i < count; i++) {
@@ -783,34 +809,52 @@ status_t readTotalSize(const uint8* data, size_t available, uint32* totalSize)
 
 // #pragma mark - writing
 
+// A field's bytes before its values: kind, type code, name, count, and for
+// a fixed-size field of a type of no size of its own the size of each value.
+size_t fieldHeadSize(type_code type, bool fixedSize, size_t nameLength, size_t count,
+                     size_t itemSize)
+{
+	size_t size = 1 + (typeIndex(type) == 0 ? 4 : 0) + varintSize(nameLength) + nameLength;
+	if (count != 1)
+		size += varintSize(count);
+	if (fixedSize && builtInSize(type) == 0)
+		size += varintSize(itemSize);
+	return size;
+}
+
+size_t valueFlatSize(type_code type, bool fixedSize, const char* data, size_t size)
+{
+	if (fixedSize) {
+		int width = integerWidth(type);
+		return width != 0 ? varintSize(integerAsVarint(data, width)) : size;
+	}
+	size_t stored = type == B_STRING_TYPE ? size - 1 : size;
+	return varintSize(stored) + stored;
+}
+
+size_t fieldFlatSize(const MessageField* field)
+{
+	int32 values = field->CountValues();
+	type_code type = field->Type();
+	bool fixedSize = field->IsFixedSize();
+	const FieldValue& first = field->ValueAt(0);
+	size_t size = fieldHeadSize(type, fixedSize, field->NameLength(), values, first.size);
+	if (fixedSize && integerWidth(type) == 0)
+		return size + (size_t)values * first.size;
+	size += valueFlatSize(type, fixedSize, first.data, first.size);
+	for (int32 j = 1; j < values; j++) {
+		const FieldValue& value = field->ValueAt(j);
+		size += valueFlatSize(type, fixedSize, value.data, value.size);
+	}
+	return size;
+}
+
 size_t fieldsSize(const MessageFields* fields)
 {
 	size_t size = 0;
 	int32 count = fields != NULL ? fields->CountFields() : 0;
-	for (int32 i = 0; i < count; i++) {
-		const MessageField* field = fields->FieldAt(i);
-		int32 values = field->CountValues();
-		size += 1 + (typeIndex(field->Type()) == 0 ? 4 : 0) + varintSize(field->NameLength()) +
-		        field->NameLength() + (values > 1 ? varintSize(values) : 0);
-		if (field->IsFixedSize()) {
-			int width = integerWidth(field->Type());
-			if (width != 0) {
-				for (int32 j = 0; j < values; j++)
-					size += varintSize(integerAsVarint(field->ValueAt(j).data, width));
-				continue;
-			}
-			uint32 itemSize = field->ValueAt(0).size;
-			if (builtInSize(field->Type()) == 0)
-				size += varintSize(itemSize);
-			size += (size_t)values * itemSize;
-			continue;
-		}
-		size_t strip = stripsNul(field) ? 1 : 0;
-		for (int32 j = 0; j < values; j++) {
-			size_t valueSize = field->ValueAt(j).size - strip;
-			size += varintSize(valueSize) + valueSize;
-		}
-	}
+	for (int32 i = 0; i < count; i++)
+		size += fieldFlatSize(fields->FieldAt(i));
 	return size;
 }
 
@@ -823,59 +867,115 @@ size_t totalSizeFor(size_t bodySize, int32 fieldCount)
 	return total;
 }
 
-size_t flattenedSize(const MessageFields* fields)
+size_t bodySize(const MessageFields* fields)
 {
 	if (fields == NULL)
-		return totalSizeFor(0, 0);
-	size_t size = fields->CachedFlatSize();
-	if (size == 0) {
-		size = totalSizeFor(fieldsSize(fields), fields->CountFields());
-		fields->SetCachedFlatSize(size);
+		return 0;
+	size_t size = fields->CachedBodySize();
+	if (size == MessageFields::kUnknownSize) {
+		size = fieldsSize(fields);
+		fields->SetCachedBodySize(size);
+	} else {
+		// Kept up to date change by change; a debug build checks the sums.
+		assert(size == fieldsSize(fields));
 	}
 	return size;
 }
 
-void writeMessage(uint8* buffer, size_t totalSize, uint32 what, const MessageFields* fields)
+size_t flattenedSize(const MessageFields* fields)
 {
-	Writer writer(buffer);
+	return totalSizeFor(bodySize(fields), fields != NULL ? fields->CountFields() : 0);
+}
+
+// What the body size becomes when `field`, which held `oldCount` values,
+// gained its last one; kUnknownSize stays unknown.
+size_t grownBodySize(size_t oldSize, const MessageField* field, int32 oldCount)
+{
+	if (oldSize == MessageFields::kUnknownSize)
+		return oldSize;
+	type_code type = field->Type();
+	bool fixedSize = field->IsFixedSize();
+	const FieldValue& first = field->ValueAt(0);
+	const FieldValue& added = field->ValueAt(oldCount);
+	size_t size =
+	    oldSize + fieldHeadSize(type, fixedSize, field->NameLength(), oldCount + 1, first.size);
+	if (oldCount > 0)
+		size -= fieldHeadSize(type, fixedSize, field->NameLength(), oldCount, first.size);
+	return size + valueFlatSize(type, fixedSize, added.data, added.size);
+}
+
+inline uint8* putVarint(uint8* out, uint64 value)
+{
+	while (value >= 0x80) {
+		*out++ = (uint8)(value | 0x80);
+		value >>= 7;
+	}
+	*out++ = (uint8)value;
+	return out;
+}
+
+uint8* writeFields(uint8* out, const MessageFields* fields)
+{
 	int32 count = fields != NULL ? fields->CountFields() : 0;
-	writer.PutBytes(kMagic, sizeof(kMagic));
-	writer.PutUInt8(kVersion2);
-	writer.PutVarint(totalSize);
-	writer.PutUInt32(what);
-	writer.PutVarint(count);
 	for (int32 i = 0; i < count; i++) {
 		const MessageField* field = fields->FieldAt(i);
 		int32 values = field->CountValues();
-		uint8 index = typeIndex(field->Type());
-		writer.PutUInt8(index | (field->IsFixedSize() ? kKindFixedSize : 0) |
-		                (values == 1 ? kKindOneValue : 0));
-		if (index == 0)
-			writer.PutUInt32(field->Type());
-		writer.PutVarint(field->NameLength());
-		writer.PutBytes(field->Name(), field->NameLength());
+		type_code type = field->Type();
+		bool fixedSize = field->IsFixedSize();
+		uint8 index = typeIndex(type);
+		*out++ = index | (fixedSize ? kKindFixedSize : 0) | (values == 1 ? kKindOneValue : 0);
+		if (index == 0) {
+			memcpy(out, &type, 4);
+			out += 4;
+		}
+		uint32 nameLength = field->NameLength();
+		out = putVarint(out, nameLength);
+		BPrivate::CopyBytes(out, field->Name(), nameLength);
+		out += nameLength;
 		if (values != 1)
-			writer.PutVarint(values);
-		if (field->IsFixedSize()) {
-			int width = integerWidth(field->Type());
+			out = putVarint(out, values);
+		const FieldValue& first = field->ValueAt(0);
+		if (fixedSize) {
+			int width = integerWidth(type);
 			if (width != 0) {
-				for (int32 j = 0; j < values; j++)
-					writer.PutVarint(integerAsVarint(field->ValueAt(j).data, width));
+				out = putVarint(out, integerAsVarint(first.data, width));
+				for (int32 j = 1; j < values; j++)
+					out = putVarint(out, integerAsVarint(field->ValueAt(j).data, width));
 				continue;
 			}
-			if (index == 0 || builtInSize(field->Type()) == 0)
-				writer.PutVarint(field->ValueAt(0).size);
-			for (int32 j = 0; j < values; j++)
-				writer.PutBytes(field->ValueAt(j).data, field->ValueAt(j).size);
+			if (builtInSize(type) == 0)
+				out = putVarint(out, first.size);
+			BPrivate::CopyBytes(out, first.data, first.size);
+			out += first.size;
+			for (int32 j = 1; j < values; j++) {
+				BPrivate::CopyBytes(out, field->ValueAt(j).data, first.size);
+				out += first.size;
+			}
 			continue;
 		}
 		size_t strip = stripsNul(field) ? 1 : 0;
 		for (int32 j = 0; j < values; j++) {
 			const FieldValue& value = field->ValueAt(j);
-			writer.PutVarint(value.size - strip);
-			writer.PutBytes(value.data, value.size - strip);
+			size_t stored = value.size - strip;
+			out = putVarint(out, stored);
+			BPrivate::CopyBytes(out, value.data, stored);
+			out += stored;
 		}
 	}
+	return out;
+}
+
+void writeMessage(uint8* buffer, size_t totalSize, uint32 what, const MessageFields* fields)
+{
+	uint8* out = buffer;
+	memcpy(out, kMagic, sizeof(kMagic));
+	out[4] = kVersion2;
+	out = putVarint(out + 5, totalSize);
+	memcpy(out, &what, 4);
+	out = putVarint(out + 4, fields != NULL ? fields->CountFields() : 0);
+	out = writeFields(out, fields);
+	assert(out == buffer + totalSize);
+	(void)out;
 }
 
 void makeEmpty(BMessage* message)
@@ -903,6 +1003,40 @@ status_t BPrivate::CheckFieldValue(type_code type, const void* data, size_t size
 	if (type == B_MESSAGE_TYPE)
 		return parseMessage(static_cast<const uint8*>(data), size, depth, NULL, NULL, levels);
 	return B_OK;
+}
+
+status_t BPrivate::MessageCodec::AddValue(BMessage* target, const char* name, type_code type,
+                                          const void* data, size_t size, bool fixedSize)
+{
+	if (name == NULL || name[0] == '\0')
+		return B_BAD_VALUE;
+	BPrivate::NameKey key(name);
+	try {
+		MessageFields* fields = target->fFields;
+		if (fields == NULL)
+			fields = target->fFields = new MessageFields;
+		int32 index = fields->IndexOf(key);
+		size_t body = fields->CachedBodySize();
+		if (index < 0) {
+			BPrivate::CopyBytes(fields->AddWithSpace(key, type, fixedSize, size), data, size);
+			if (body != MessageFields::kUnknownSize) {
+				fields->SetCachedBodySize(
+				    body + fieldHeadSize(type, fixedSize, key.length, 1, size) +
+				    valueFlatSize(type, fixedSize, static_cast<const char*>(data), size));
+			}
+			return B_OK;
+		}
+		MessageField* field = fields->FieldAt(index);
+		if (field->Type() != type)
+			return B_BAD_TYPE;
+		int32 count = field->CountValues();
+		status_t status = fields->Append(field, data, size);
+		if (status == B_OK)
+			fields->SetCachedBodySize(grownBodySize(body, field, count));
+		return status;
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 }
 
 status_t BPrivate::MessageCodec::AddFlattened(BMessage* target, const char* name,
@@ -936,9 +1070,13 @@ status_t BPrivate::MessageCodec::AddFlattened(BMessage* target, const char* name
 	try {
 		if (fields == NULL)
 			fields = target->fFields = new MessageFields;
+		size_t body = fields->CachedBodySize();
+		int32 count = 0;
 		if (field == NULL) {
 			field = fields->Add(key, B_MESSAGE_TYPE, false);
 			created = true;
+		} else {
+			count = field->CountValues();
 		}
 		char* space = fields->AppendSpace(field, size);
 		if (space == NULL) {
@@ -948,6 +1086,7 @@ status_t BPrivate::MessageCodec::AddFlattened(BMessage* target, const char* name
 		}
 		writeMessage(reinterpret_cast<uint8*>(space), size, message->what, message->fFields);
 		fields->NoteNesting(levels + 1);
+		fields->SetCachedBodySize(grownBodySize(body, field, count));
 	} catch (const std::bad_alloc&) {
 		if (created)
 			fields->RemoveAt(fields->CountFields() - 1);
