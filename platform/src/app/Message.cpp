@@ -28,16 +28,19 @@ bool isValidName(const char* name)
 	return name != NULL && name[0] != '\0';
 }
 
-status_t findField(const MessageFields* fields, const char* name, const MessageField** field)
+inline status_t findField(const MessageFields* fields, const char* name, const MessageField** field)
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	*field = fields != NULL ? fields->Find(BPrivate::NameKey(name)) : NULL;
-	return *field != NULL ? B_OK : B_NAME_NOT_FOUND;
+	int32 index = fields != NULL ? fields->IndexOfName(name) : -1;
+	if (index < 0)
+		return B_NAME_NOT_FOUND;
+	*field = fields->FieldAt(index);
+	return B_OK;
 }
 
-status_t findValue(const MessageFields* fields, const char* name, type_code type, int32 index,
-                   const FieldValue** value)
+inline status_t findValue(const MessageFields* fields, const char* name, type_code type,
+                          int32 index, const FieldValue** value)
 {
 	const MessageField* field;
 	status_t status = findField(fields, name, &field);
@@ -58,10 +61,11 @@ status_t findFixed(const BMessage& message, const char* name, type_code type, in
 {
 	if (out == NULL)
 		return B_BAD_VALUE;
-	const void* data;
-	status_t status = message.FindData(name, type, index, &data, NULL);
+	const FieldValue* value;
+	status_t status =
+	    findValue(BPrivate::MessageCodec::FieldsOf(message), name, type, index, &value);
 	if (status == B_OK)
-		memcpy(out, data, sizeof(T));
+		memcpy(out, value->data, sizeof(T));
 	return status;
 }
 
@@ -263,6 +267,11 @@ void printMessage(const BMessage& message, int depth)
 }
 
 } // namespace
+
+const MessageFields* BPrivate::MessageCodec::FieldsOf(const BMessage& message)
+{
+	return message.fFields;
+}
 
 // #pragma mark - life cycle
 
@@ -739,10 +748,10 @@ status_t BMessage::FindString(const char* name, int32 index, const char** string
 {
 	if (string == NULL)
 		return B_BAD_VALUE;
-	const void* data;
-	status_t status = FindData(name, B_STRING_TYPE, index, &data, NULL);
+	const FieldValue* value;
+	status_t status = findValue(fFields, name, B_STRING_TYPE, index, &value);
 	if (status == B_OK)
-		*string = static_cast<const char*>(data);
+		*string = value->data;
 	return status;
 }
 

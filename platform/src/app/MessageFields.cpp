@@ -92,13 +92,15 @@ void Arena::_NewChunk(size_t capacity)
 
 // #pragma mark - MessageFields
 
-MessageFields::MessageFields() : fNestingBound(0), fNameBits(0), fLive(0), fWasted(0), fBodySize(0)
+MessageFields::MessageFields()
+    : fNestingBound(0), fNameBits(0), fLive(0), fWasted(0), fBodySize(0), fLastFound(-1)
 {
 }
 
 MessageFields::MessageFields(const MessageFields& other)
     : fSlots(other.fSlots), fTypes(other.fTypes), fNestingBound(other.fNestingBound),
-      fNameBits(other.fNameBits), fLive(0), fWasted(0), fBodySize(other.CachedBodySize())
+      fNameBits(other.fNameBits), fLive(0), fWasted(0), fBodySize(other.CachedBodySize()),
+      fLastFound(-1)
 {
 	fArena.Reserve(other.fLive + 16 * other.fFields.size());
 	fFields.reserve(other.fFields.size());

@@ -79,6 +79,10 @@ struct NameKey
 		for (size_t i = 0; i < head; i++)
 			prefix |= (uint64)(uint8)data[i] << (8 * i);
 	}
+	NameKey(const char* name, size_t nameLength, uint64 namePrefix)
+	    : data(name), length(nameLength), prefix(namePrefix)
+	{
+	}
 	// One pass over a NUL-terminated name.
 	explicit NameKey(const char* name) : data(name), length(0), prefix(0)
 	{
@@ -212,6 +216,28 @@ public:
 		return -1;
 	}
 	int32 IndexOf(std::string_view name) const { return IndexOf(NameKey(name)); }
+	// The same for a NUL-terminated name, as the find calls look up: no key
+	// to compute, and fields are mostly looked up in the order they were
+	// added, so the scan starts after the last one found.
+	int32 IndexOfName(const char* name) const
+	{
+		if (_IsIndexed())
+			return _IndexedIndexOf(NameKey(name));
+		int32 count = (int32)fFields.size();
+		const MessageField* fields = fFields.data();
+		uint8 first = (uint8)name[0];
+		int32 i = fLastFound.load(std::memory_order_relaxed) + 1;
+		for (int32 n = 0; n < count; n++, i++) {
+			if (i >= count)
+				i = 0;
+			const MessageField& field = fields[i];
+			if ((uint8)field.fPrefix == first && strcmp(field.fName, name) == 0) {
+				fLastFound.store(i, std::memory_order_relaxed);
+				return i;
+			}
+		}
+		return -1;
+	}
 	const MessageField* Find(const NameKey& key) const
 	{
 		int32 index = IndexOf(key);
@@ -354,6 +380,8 @@ private:
 	size_t fLive;
 	size_t fWasted;
 	mutable std::atomic<size_t> fBodySize;
+	// Where IndexOfName() found a name last; only a hint.
+	mutable std::atomic<int32> fLastFound;
 	Arena fArena;
 };
 

@@ -200,6 +200,7 @@ public:
 	Reader(const uint8* data, size_t size) : fPosition(data), fEnd(data + size) {}
 
 	size_t Remaining() const { return fEnd - fPosition; }
+	const uint8* End() const { return fEnd; }
 
 	bool ReadUInt32(uint32& value)
 	{
@@ -264,57 +265,56 @@ private:
 	const uint8* fEnd;
 };
 
+// What the flattening code needs of a type of the table, in its order:
+// the exact size of a value of a built-in type (0 for others), and for an
+// integer that is written as a varint its width, negative when signed.
+struct TypeTraits
+{
+	uint8 size;
+	int8 width;
+};
+
+const TypeTraits kTypeTraits[] = {
+    {0, 0},
+    {1, 0},
+    {1, 0},
+    {2, -2},
+    {2, 2},
+    {4, -4},
+    {4, 4},
+    {8, -8},
+    {8, 8},
+    {1, 0},
+    {4, 0},
+    {8, 0},
+    {sizeof(BPoint), 0},
+    {sizeof(BRect), 0},
+    {sizeof(void*), 0},
+    {2 * sizeof(int32), 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+};
+static_assert(sizeof(kTypeTraits) / sizeof(kTypeTraits[0]) == kTypeTableSize,
+              "one entry for every type of the table");
+
 size_t builtInSize(type_code type)
 {
-	switch (type) {
-	case B_INT8_TYPE:
-	case B_UINT8_TYPE:
-	case B_BOOL_TYPE:
-		return 1;
-	case B_INT16_TYPE:
-	case B_UINT16_TYPE:
-		return 2;
-	case B_INT32_TYPE:
-	case B_UINT32_TYPE:
-	case B_FLOAT_TYPE:
-		return 4;
-	case B_INT64_TYPE:
-	case B_UINT64_TYPE:
-	case B_DOUBLE_TYPE:
-		return 8;
-	case B_POINT_TYPE:
-		return sizeof(BPoint);
-	case B_RECT_TYPE:
-		return sizeof(BRect);
-	case B_POINTER_TYPE:
-		return sizeof(void*);
-	case B_MESSENGER_TYPE:
-		return 2 * sizeof(int32);
-	default:
-		return 0;
-	}
+	return kTypeTraits[typeIndex(type)].size;
 }
 
 // Integers of more than one byte are written as varints; 0 for other types,
 // negative for signed ones.
 int integerWidth(type_code type)
 {
-	switch (type) {
-	case B_INT16_TYPE:
-		return -2;
-	case B_UINT16_TYPE:
-		return 2;
-	case B_INT32_TYPE:
-		return -4;
-	case B_UINT32_TYPE:
-		return 4;
-	case B_INT64_TYPE:
-		return -8;
-	case B_UINT64_TYPE:
-		return 8;
-	default:
-		return 0;
-	}
+	return kTypeTraits[typeIndex(type)].width;
 }
 
 uint64 zigzag(int64 value)
@@ -415,6 +415,48 @@ bool hasNul(std::string_view name)
 	return false;
 }
 
+uint64 loadWord(const uint8* bytes)
+{
+	uint64 word;
+	memcpy(&word, bytes, 8);
+	return word;
+}
+
+bool wordHasZero(uint64 word)
+{
+	return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+}
+
+// The key of a name that lies in the input before `end`, eight bytes at a
+// time where the input holds them; false when the name holds a NUL.
+bool scanName(const uint8* name, size_t length, const uint8* end, BPrivate::NameKey& key)
+{
+	uint64 prefix = 0;
+	bool nul = false;
+	size_t i = 0;
+	for (; i + 8 <= length; i += 8) {
+		uint64 word = loadWord(name + i);
+		if (i == 0)
+			prefix = word;
+		nul |= wordHasZero(word);
+	}
+	if (i < length) {
+		size_t rest = length - i;
+		uint64 word = 0;
+		if ((size_t)(end - (name + i)) >= 8)
+			word = loadWord(name + i);
+		else
+			memcpy(&word, name + i, rest);
+		uint64 mask = (uint64(1) << (8 * rest)) - 1;
+		if (i == 0)
+			prefix = word & mask;
+		// Bytes past the name count as nonzero.
+		nul |= wordHasZero(word | ~mask);
+	}
+	key = BPrivate::NameKey(reinterpret_cast<const char*>(name), length, prefix);
+	return !nul;
+}
+
 bool stripsNul(const MessageField* field)
 {
 	return field->Type() == B_STRING_TYPE && !field->IsFixedSize();
@@ -434,28 +476,38 @@ public:
 	}
 
 	// False if the name was there already.
-	bool Insert(const BPrivate::NameKey& key)
+	[[gnu::always_inline]] bool Insert(const BPrivate::NameKey& key)
 	{
-		std::string_view name = key.View();
 		if (fCount < kListed) {
 			uint64 bit = key.Bit();
 			bool maybe = (fBits & bit) != 0;
 			fBits |= bit;
 			for (size_t i = 0; maybe && i < fCount; i++) {
-				if (fListed[i] == name)
+				const Entry& entry = fListed[i];
+				if (entry.prefix == key.prefix && entry.length == key.length &&
+				    (key.length <= 8 || memcmp(entry.data + 8, key.data + 8, key.length - 8) == 0))
 					return false;
 			}
-			fListed[fCount++] = name;
+			fListed[fCount++] = Entry{key.data, key.length, key.prefix};
 			return true;
 		}
-		if (fSet.empty())
-			fSet.insert(fListed, fListed + kListed);
-		return fSet.insert(name).second;
+		if (fSet.empty()) {
+			for (const Entry& entry : fListed)
+				fSet.insert(std::string_view(entry.data, entry.length));
+		}
+		return fSet.insert(key.View()).second;
 	}
 
 private:
+	struct Entry
+	{
+		const char* data;
+		size_t length;
+		uint64 prefix;
+	};
 	static const size_t kListed = 16;
-	std::string_view fListed[kListed];
+	// Only the first fCount are set.
+	Entry fListed[kListed];
 	size_t fCount;
 	uint64 fBits;
 	std::unordered_set<std::string_view> fSet;
@@ -494,7 +546,7 @@ status_t takeValue(ParseState& state, MessageField* field, type_code type, const
 	return B_OK;
 }
 
-bool nameIsRepeated(ParseState& state, const BPrivate::NameKey& key, NameSet* seen)
+inline bool nameIsRepeated(ParseState& state, const BPrivate::NameKey& key, NameSet* seen)
 {
 	if (state.out == NULL)
 		return !seen->Insert(key);
@@ -598,10 +650,9 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 	const uint8* nameBytes;
 	if (!reader.ReadSize(nameLength) || nameLength == 0 || !reader.ReadBytes(nameLength, nameBytes))
 		return B_BAD_DATA;
-	std::string_view name(reinterpret_cast<const char*>(nameBytes), nameLength);
-	if (!state.trusted && hasNul(name))
+	BPrivate::NameKey key(NULL, 0, 0);
+	if (!scanName(nameBytes, nameLength, reader.End(), key) && !state.trusted)
 		return B_BAD_DATA;
-	BPrivate::NameKey key(name);
 	if (nameIsRepeated(state, key, seen))
 		return B_BAD_DATA;
 
@@ -618,7 +669,8 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 		// Most fields: the value goes straight into a new field.
 		if (width != 0) {
 			uint64 encoded;
-			char item[8];
+			// An item has at most 8 bytes; the rest quiets a bounds warning.
+			char item[16];
 			if (!reader.ReadVarint(encoded) || !varintAsInteger(encoded, width, item))
 				return B_BAD_DATA;
 			size_t itemSize = width < 0 ? -width : width;
@@ -660,7 +712,8 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 				return B_BAD_DATA;
 			if (field != NULL)
 				out->ReserveValues(field, (int32)count, count * itemSize);
-			char item[8];
+			// An item has at most 8 bytes; the rest quiets a bounds warning.
+			char item[16];
 			for (size_t i = 0; i < count; i++) {
 				uint64 encoded;
 				if (!reader.ReadVarint(encoded) || !varintAsInteger(encoded, width, item))
