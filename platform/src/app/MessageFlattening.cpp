@@ -669,13 +669,19 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 		// Most fields: the value goes straight into a new field.
 		if (width != 0) {
 			uint64 encoded;
-			// An item has at most 8 bytes; the rest quiets a bounds warning.
-			char item[16];
+			char item[8];
 			if (!reader.ReadVarint(encoded) || !varintAsInteger(encoded, width, item))
 				return B_BAD_DATA;
 			size_t itemSize = width < 0 ? -width : width;
-			if (out != NULL)
-				BPrivate::CopyBytes(out->AddWithSpace(key, type, true, itemSize), item, itemSize);
+			if (out != NULL) {
+				char* space = out->AddWithSpace(key, type, true, itemSize);
+				if (itemSize == 8)
+					memcpy(space, item, 8);
+				else if (itemSize == 4)
+					memcpy(space, item, 4);
+				else
+					memcpy(space, item, 2);
+			}
 			return B_OK;
 		}
 		size_t valueSize = fixedSize ? builtInSize(type) : 0;
@@ -712,8 +718,7 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 				return B_BAD_DATA;
 			if (field != NULL)
 				out->ReserveValues(field, (int32)count, count * itemSize);
-			// An item has at most 8 bytes; the rest quiets a bounds warning.
-			char item[16];
+			char item[8];
 			for (size_t i = 0; i < count; i++) {
 				uint64 encoded;
 				if (!reader.ReadVarint(encoded) || !varintAsInteger(encoded, width, item))
