@@ -9,8 +9,8 @@ namespace BPrivate {
 namespace {
 
 // Room for this many fields comes with the first: enough for most messages
-// in one small allocation.
-const size_t kFirstCapacity = 8;
+// in one small allocation, as many as are searched without an index.
+const size_t kFirstCapacity = 16;
 const int32 kEmptySlot = -1;
 const size_t kMaxChunkGrowth = 64 * 1024;
 // Compacting moves every value of the message, so it waits until the holes
@@ -110,7 +110,6 @@ MessageFields::MessageFields(const MessageFields& other)
 		field.fName = _CopyName(source.fName, source.fNameLength);
 		field.fPrefix = source.fPrefix;
 		field.fNameLength = source.fNameLength;
-		field.fHash = source.fHash;
 		field.fType = source.fType;
 		field.fFixedSize = source.fFixedSize;
 		field.fCount = 0;
@@ -166,7 +165,6 @@ MessageField* MessageFields::Add(const NameKey& key, type_code type, bool fixedS
 	field.fName = copy;
 	field.fPrefix = key.prefix;
 	field.fNameLength = (uint32)key.length;
-	field.fHash = 0;
 	fNameBits |= key.Bit();
 	field.fType = type;
 	field.fFixedSize = fixedSize;
@@ -183,7 +181,6 @@ MessageField* MessageFields::Add(const NameKey& key, type_code type, bool fixedS
 	if (fFields.size() * 2 > fSlots.size())
 		_Rehash(fSlots.size() * 2);
 	uint32 hash = HashName(key.View());
-	fFields.back().fHash = hash;
 	_InsertSlot(hash, position);
 	_AddPosition(type, position);
 	return &fFields.back();
@@ -367,7 +364,6 @@ void MessageFields::Rename(int32 index, std::string_view name)
 	field.fPrefix = NameKey(name).prefix;
 	fNameBits |= NameKey(name).Bit();
 	field.fNameLength = (uint32)name.size();
-	field.fHash = hash;
 	if (_IsIndexed())
 		_InsertSlot(hash, index);
 	_CompactIfWasteful();
@@ -437,8 +433,7 @@ void MessageFields::_BuildIndex(size_t expectedCount)
 	fSlots.assign(slotCountFor(expectedCount), Slot{0, kEmptySlot});
 	fTypes.clear();
 	for (size_t i = 0; i < fFields.size(); i++) {
-		fFields[i].fHash = HashName(fFields[i].NameView());
-		_InsertSlot(fFields[i].fHash, (int32)i);
+		_InsertSlot(HashName(fFields[i].NameView()), (int32)i);
 		_AddPosition(fFields[i].Type(), (int32)i);
 	}
 }
@@ -465,7 +460,7 @@ void MessageFields::_InsertSlot(uint32 hash, int32 position)
 size_t MessageFields::_SlotOf(int32 position) const
 {
 	size_t mask = fSlots.size() - 1;
-	size_t slot = fFields[position].fHash & mask;
+	size_t slot = HashName(fFields[position].NameView()) & mask;
 	while (fSlots[slot].position != position)
 		slot = (slot + 1) & mask;
 	return slot;

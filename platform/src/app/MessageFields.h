@@ -172,8 +172,6 @@ private:
 	// The name's first eight bytes, zero-padded: most names differ there.
 	uint64 fPrefix;
 	uint32 fNameLength;
-	// Set while the message is indexed.
-	uint32 fHash;
 	type_code fType;
 	bool fFixedSize;
 	int32 fCount;
