@@ -293,7 +293,7 @@ BMessage::BMessage(const BMessage& other)
 BMessage::~BMessage()
 {
 	_ReleaseDelivery();
-	delete fFields;
+	MessageFields::Dispose(fFields);
 }
 
 BMessage& BMessage::operator=(const BMessage& other)
@@ -312,7 +312,7 @@ void BMessage::_CopyFieldsFrom(const BMessage& other)
 	MessageFields* copy = NULL;
 	if (other.fFields != NULL && other.fFields->CountFields() > 0)
 		copy = new MessageFields(*other.fFields);
-	delete fFields;
+	MessageFields::Dispose(fFields);
 	fFields = copy;
 }
 
@@ -445,7 +445,7 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 	bool created = false;
 	try {
 		if (fFields == NULL)
-			fFields = new MessageFields;
+			fFields = MessageFields::Create();
 		if (field == NULL) {
 			field = fFields->Add(key, type, isFixedSize);
 			created = true;
@@ -556,7 +556,7 @@ status_t BMessage::RemoveName(const char* name)
 status_t BMessage::MakeEmpty()
 {
 	fCurrentSpecifier = kSpecifierUnset;
-	delete fFields;
+	MessageFields::Dispose(fFields);
 	fFields = NULL;
 	return B_OK;
 }

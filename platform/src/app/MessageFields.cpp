@@ -88,6 +88,66 @@ void Arena::_NewChunk(size_t capacity)
 	fTotal += capacity;
 }
 
+// #pragma mark - kept stores
+
+namespace {
+
+const size_t kKeptStores = 8;
+
+// Trivially destructible, so that it may still be used while the thread's
+// other objects go away; sKeptDrain empties it when the thread ends.
+struct KeptStores
+{
+	MessageFields* stores[kKeptStores];
+	size_t count;
+	bool draining;
+	bool drainSet;
+};
+
+thread_local KeptStores sKept;
+
+struct KeptDrain
+{
+	~KeptDrain()
+	{
+		KeptStores& kept = sKept;
+		kept.draining = true;
+		while (kept.count > 0)
+			delete kept.stores[--kept.count];
+	}
+};
+
+} // namespace
+
+MessageFields* MessageFields::Create()
+{
+	KeptStores& kept = sKept;
+	if (kept.count > 0)
+		return kept.stores[--kept.count];
+	return new MessageFields;
+}
+
+void MessageFields::Dispose(MessageFields* fields)
+{
+	if (fields == NULL)
+		return;
+	KeptStores& kept = sKept;
+	// An indexed or large store keeps memory that a small message would not
+	// need.
+	if (kept.draining || kept.count == kKeptStores || fields->_IsIndexed() ||
+	    fields->fFields.capacity() > kFirstCapacity) {
+		delete fields;
+		return;
+	}
+	if (!kept.drainSet) {
+		kept.drainSet = true;
+		static thread_local KeptDrain drain;
+		(void)drain;
+	}
+	fields->Clear();
+	kept.stores[kept.count++] = fields;
+}
+
 // #pragma mark - MessageField
 
 // #pragma mark - MessageFields

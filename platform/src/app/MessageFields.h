@@ -193,6 +193,13 @@ public:
 	MessageFields(const MessageFields& other);
 	MessageFields& operator=(const MessageFields&) = delete;
 
+	// An empty store: one that a message on this thread gave back, cleared,
+	// or a new one. Most messages live briefly; this saves the allocations
+	// of a store and its first fields.
+	static MessageFields* Create();
+	// Keeps `fields` for Create(), or deletes it; NULL is allowed.
+	static void Dispose(MessageFields* fields);
+
 	int32 CountFields() const { return (int32)fFields.size(); }
 	MessageField* FieldAt(int32 index) { return &fFields[index]; }
 	const MessageField* FieldAt(int32 index) const { return &fFields[index]; }
@@ -382,5 +389,11 @@ private:
 	mutable std::atomic<int32> fLastFound;
 	Arena fArena;
 };
+
+struct FieldsDisposer
+{
+	void operator()(MessageFields* fields) const { MessageFields::Dispose(fields); }
+};
+typedef std::unique_ptr<MessageFields, FieldsDisposer> FieldsPointer;
 
 } // namespace BPrivate

@@ -1072,7 +1072,7 @@ status_t BPrivate::MessageCodec::AddValue(BMessage* target, const char* name, ty
 	try {
 		MessageFields* fields = target->fFields;
 		if (fields == NULL)
-			fields = target->fFields = new MessageFields;
+			fields = target->fFields = MessageFields::Create();
 		int32 index = fields->IndexOf(key);
 		size_t body = fields->CachedBodySize();
 		if (index < 0) {
@@ -1127,7 +1127,7 @@ status_t BPrivate::MessageCodec::AddFlattened(BMessage* target, const char* name
 	bool created = false;
 	try {
 		if (fields == NULL)
-			fields = target->fFields = new MessageFields;
+			fields = target->fFields = MessageFields::Create();
 		size_t body = fields->CachedBodySize();
 		int32 count = 0;
 		if (field == NULL) {
@@ -1158,11 +1158,11 @@ status_t BPrivate::MessageCodec::UnflattenTrusted(BMessage* target, const char* 
 {
 	try {
 		MessageFields* fields = target->fFields;
-		std::unique_ptr<MessageFields> aside;
+		BPrivate::FieldsPointer aside;
 		if (mayOverlap || fields == NULL) {
 			// Parsed aside and swapped in: the input may lie inside the
 			// target itself.
-			aside.reset(new MessageFields);
+			aside.reset(MessageFields::Create());
 			fields = aside.get();
 		} else {
 			fields->Clear();
@@ -1176,7 +1176,7 @@ status_t BPrivate::MessageCodec::UnflattenTrusted(BMessage* target, const char* 
 		}
 		fields->NoteNesting(nestingBound);
 		if (aside != NULL) {
-			delete target->fFields;
+			MessageFields::Dispose(target->fFields);
 			target->fFields = aside.release();
 		}
 		target->what = newWhat;
@@ -1268,13 +1268,13 @@ status_t BMessage::Unflatten(const char* flatBuffer, ssize_t size)
 		try {
 			// Parsed aside and swapped in: the input may lie inside this
 			// very message (a nested message found in it).
-			std::unique_ptr<MessageFields> parsed(new MessageFields);
+			BPrivate::FieldsPointer parsed(MessageFields::Create());
 			uint32 newWhat = 0;
 			int32 levels = 0;
 			status = parseMessage(data, totalSize, 0, &newWhat, parsed.get(), &levels);
 			if (status == B_OK) {
 				parsed->NoteNesting(levels);
-				delete fFields;
+				MessageFields::Dispose(fFields);
 				fFields = parsed.release();
 				what = newWhat;
 				return B_OK;
@@ -1284,7 +1284,7 @@ status_t BMessage::Unflatten(const char* flatBuffer, ssize_t size)
 		}
 	}
 
-	delete fFields;
+	MessageFields::Dispose(fFields);
 	fFields = NULL;
 	what = 0;
 	return status;
