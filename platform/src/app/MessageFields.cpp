@@ -172,6 +172,7 @@ MessageFields::MessageFields(const MessageFields& other)
 		field.fNameLength = source.fNameLength;
 		field.fType = source.fType;
 		field.fFixedSize = source.fFixedSize;
+		field.fTypeIndex = source.fTypeIndex;
 		field.fCount = 0;
 		field.fFirst = FieldValue{NULL, 0, 0};
 		if (source.fCount > 1)
@@ -228,6 +229,7 @@ MessageField* MessageFields::Add(const NameKey& key, type_code type, bool fixedS
 	fNameBits |= key.Bit();
 	field.fType = type;
 	field.fFixedSize = fixedSize;
+	field.fTypeIndex = TypeIndexOf(type);
 	field.fCount = 0;
 	field.fFirst = FieldValue{NULL, 0, 0};
 	int32 position = (int32)fFields.size() - 1;

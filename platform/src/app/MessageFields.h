@@ -13,6 +13,10 @@
 
 namespace BPrivate {
 
+// The type's place in the flattened form's table of common types, 0 for
+// none (MessageFlattening.cpp).
+uint8 TypeIndexOf(type_code type);
+
 // The bytes of a message's names and values. They are carved out of chunks
 // that are never moved or freed until the arena is cleared, so a pointer
 // handed out by FindData stays valid however many values are added after
@@ -136,6 +140,7 @@ public:
 	uint32 NameLength() const { return fNameLength; }
 	type_code Type() const { return fType; }
 	bool IsFixedSize() const { return fFixedSize; }
+	uint8 TypeIndex() const { return fTypeIndex; }
 
 	int32 CountValues() const { return fCount; }
 	const FieldValue& ValueAt(int32 index) const
@@ -174,6 +179,7 @@ private:
 	uint32 fNameLength;
 	type_code fType;
 	bool fFixedSize;
+	uint8 fTypeIndex;
 	int32 fCount;
 	// Most fields hold one value: it lives here rather than in a list, and
 	// the list is made for the second.
@@ -263,7 +269,8 @@ public:
 	MessageField* Add(const NameKey& key, type_code type, bool fixedSize);
 	// Add and AppendSpace in one: a new field and room for its first value,
 	// for the caller to fill.
-	char* AddWithSpace(const NameKey& key, type_code type, bool fixedSize, size_t size)
+	char* AddWithSpace(const NameKey& key, type_code type, uint8 typeIndex, bool fixedSize,
+	                   size_t size)
 	{
 		size_t count = fFields.size();
 		if (count >= (size_t)kLinearLimit || count == fFields.capacity() || _IsIndexed() ||
@@ -282,6 +289,7 @@ public:
 		field.fNameLength = (uint32)key.length;
 		field.fType = type;
 		field.fFixedSize = fixedSize;
+		field.fTypeIndex = typeIndex;
 		field.fCount = 1;
 		field.fFirst = FieldValue{value, (uint32)size, (uint32)size};
 		fNameBits |= key.Bit();

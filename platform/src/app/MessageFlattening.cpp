@@ -310,13 +310,6 @@ size_t builtInSize(type_code type)
 	return kTypeTraits[typeIndex(type)].size;
 }
 
-// Integers of more than one byte are written as varints; 0 for other types,
-// negative for signed ones.
-int integerWidth(type_code type)
-{
-	return kTypeTraits[typeIndex(type)].width;
-}
-
 uint64 zigzag(int64 value)
 {
 	return ((uint64)value << 1) ^ (uint64)(value >> 63);
@@ -611,9 +604,9 @@ status_t parseField1(Reader& reader, ParseState& state, NameSet* seen)
 }
 
 // A value whose size the parser already made exact needs no further check.
-bool needsCheck(type_code type, bool fixedSize)
+bool needsCheck(uint8 index, bool fixedSize)
 {
-	return !fixedSize || builtInSize(type) == 0;
+	return !fixedSize || kTypeTraits[index].size == 0;
 }
 
 // The checks of takeValue() without storing.
@@ -663,7 +656,8 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 		return B_BAD_DATA;
 	bool fixedSize = (kind & kKindFixedSize) != 0;
 	MessageFields* out = state.out;
-	int width = fixedSize ? integerWidth(type) : 0;
+	const TypeTraits& traits = kTypeTraits[index];
+	int width = fixedSize ? traits.width : 0;
 
 	if (count == 1) {
 		// Most fields: the value goes straight into a new field.
@@ -674,7 +668,7 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 				return B_BAD_DATA;
 			size_t itemSize = width < 0 ? -width : width;
 			if (out != NULL) {
-				char* space = out->AddWithSpace(key, type, true, itemSize);
+				char* space = out->AddWithSpace(key, type, index, true, itemSize);
 				if (itemSize == 8)
 					memcpy(space, item, 8);
 				else if (itemSize == 4)
@@ -684,7 +678,7 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 			}
 			return B_OK;
 		}
-		size_t valueSize = fixedSize ? builtInSize(type) : 0;
+		size_t valueSize = fixedSize ? traits.size : 0;
 		bool string = !fixedSize && type == B_STRING_TYPE;
 		const uint8* value;
 		if ((valueSize == 0 && (!reader.ReadSize(valueSize) || (valueSize == 0 && !string))) ||
@@ -693,19 +687,19 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 		if (string) {
 			// Any byte may be in a string but its end; it gets its NUL back.
 			if (out != NULL) {
-				char* target = out->AddWithSpace(key, type, false, valueSize + 1);
+				char* target = out->AddWithSpace(key, type, index, false, valueSize + 1);
 				memcpy(target, value, valueSize);
 				target[valueSize] = '\0';
 			}
 			return B_OK;
 		}
-		if (needsCheck(type, fixedSize)) {
+		if (needsCheck(index, fixedSize)) {
 			status_t status = checkValue(state, type, value, valueSize);
 			if (status != B_OK)
 				return status;
 		}
 		if (out != NULL)
-			BPrivate::CopyBytes(out->AddWithSpace(key, type, fixedSize, valueSize), value,
+			BPrivate::CopyBytes(out->AddWithSpace(key, type, index, fixedSize, valueSize), value,
 			                    valueSize);
 		return B_OK;
 	}
@@ -728,7 +722,7 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 			}
 			return B_OK;
 		}
-		size_t itemSize = builtInSize(type);
+		size_t itemSize = traits.size;
 		if (itemSize == 0 && (!reader.ReadSize(itemSize) || itemSize == 0))
 			return B_BAD_DATA;
 		const uint8* items;
@@ -736,7 +730,7 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 			return B_BAD_DATA;
 		if (field != NULL)
 			out->ReserveValues(field, (int32)count, count * itemSize);
-		bool check = needsCheck(type, true);
+		bool check = needsCheck(index, true);
 		for (size_t i = 0; i < count; i++) {
 			if (check) {
 				status_t status = checkValue(state, type, items + i * itemSize, itemSize);
@@ -869,21 +863,20 @@ status_t readTotalSize(const uint8* data, size_t available, uint32* totalSize)
 
 // A field's bytes before its values: kind, type code, name, count, and for
 // a fixed-size field of a type of no size of its own the size of each value.
-size_t fieldHeadSize(type_code type, bool fixedSize, size_t nameLength, size_t count,
-                     size_t itemSize)
+size_t fieldHeadSize(uint8 index, bool fixedSize, size_t nameLength, size_t count, size_t itemSize)
 {
-	size_t size = 1 + (typeIndex(type) == 0 ? 4 : 0) + varintSize(nameLength) + nameLength;
+	size_t size = 1 + (index == 0 ? 4 : 0) + varintSize(nameLength) + nameLength;
 	if (count != 1)
 		size += varintSize(count);
-	if (fixedSize && builtInSize(type) == 0)
+	if (fixedSize && kTypeTraits[index].size == 0)
 		size += varintSize(itemSize);
 	return size;
 }
 
-size_t valueFlatSize(type_code type, bool fixedSize, const char* data, size_t size)
+size_t valueFlatSize(type_code type, uint8 index, bool fixedSize, const char* data, size_t size)
 {
 	if (fixedSize) {
-		int width = integerWidth(type);
+		int width = kTypeTraits[index].width;
 		return width != 0 ? varintSize(integerAsVarint(data, width)) : size;
 	}
 	size_t stored = type == B_STRING_TYPE ? size - 1 : size;
@@ -894,15 +887,16 @@ size_t fieldFlatSize(const MessageField* field)
 {
 	int32 values = field->CountValues();
 	type_code type = field->Type();
+	uint8 index = field->TypeIndex();
 	bool fixedSize = field->IsFixedSize();
 	const FieldValue& first = field->ValueAt(0);
-	size_t size = fieldHeadSize(type, fixedSize, field->NameLength(), values, first.size);
-	if (fixedSize && integerWidth(type) == 0)
+	size_t size = fieldHeadSize(index, fixedSize, field->NameLength(), values, first.size);
+	if (fixedSize && kTypeTraits[index].width == 0)
 		return size + (size_t)values * first.size;
-	size += valueFlatSize(type, fixedSize, first.data, first.size);
+	size += valueFlatSize(type, index, fixedSize, first.data, first.size);
 	for (int32 j = 1; j < values; j++) {
 		const FieldValue& value = field->ValueAt(j);
-		size += valueFlatSize(type, fixedSize, value.data, value.size);
+		size += valueFlatSize(type, index, fixedSize, value.data, value.size);
 	}
 	return size;
 }
@@ -951,15 +945,15 @@ size_t grownBodySize(size_t oldSize, const MessageField* field, int32 oldCount)
 {
 	if (oldSize == MessageFields::kUnknownSize)
 		return oldSize;
-	type_code type = field->Type();
+	uint8 index = field->TypeIndex();
 	bool fixedSize = field->IsFixedSize();
 	const FieldValue& first = field->ValueAt(0);
 	const FieldValue& added = field->ValueAt(oldCount);
 	size_t size =
-	    oldSize + fieldHeadSize(type, fixedSize, field->NameLength(), oldCount + 1, first.size);
+	    oldSize + fieldHeadSize(index, fixedSize, field->NameLength(), oldCount + 1, first.size);
 	if (oldCount > 0)
-		size -= fieldHeadSize(type, fixedSize, field->NameLength(), oldCount, first.size);
-	return size + valueFlatSize(type, fixedSize, added.data, added.size);
+		size -= fieldHeadSize(index, fixedSize, field->NameLength(), oldCount, first.size);
+	return size + valueFlatSize(field->Type(), index, fixedSize, added.data, added.size);
 }
 
 inline uint8* putVarint(uint8* out, uint64 value)
@@ -980,7 +974,8 @@ uint8* writeFields(uint8* out, const MessageFields* fields)
 		int32 values = field->CountValues();
 		type_code type = field->Type();
 		bool fixedSize = field->IsFixedSize();
-		uint8 index = typeIndex(type);
+		uint8 index = field->TypeIndex();
+		const TypeTraits& traits = kTypeTraits[index];
 		*out++ = index | (fixedSize ? kKindFixedSize : 0) | (values == 1 ? kKindOneValue : 0);
 		if (index == 0) {
 			memcpy(out, &type, 4);
@@ -994,14 +989,14 @@ uint8* writeFields(uint8* out, const MessageFields* fields)
 			out = putVarint(out, values);
 		const FieldValue& first = field->ValueAt(0);
 		if (fixedSize) {
-			int width = integerWidth(type);
+			int width = traits.width;
 			if (width != 0) {
 				out = putVarint(out, integerAsVarint(first.data, width));
 				for (int32 j = 1; j < values; j++)
 					out = putVarint(out, integerAsVarint(field->ValueAt(j).data, width));
 				continue;
 			}
-			if (builtInSize(type) == 0)
+			if (traits.size == 0)
 				out = putVarint(out, first.size);
 			BPrivate::CopyBytes(out, first.data, first.size);
 			out += first.size;
@@ -1046,6 +1041,11 @@ void makeEmpty(BMessage* message)
 
 // #pragma mark - shared with BMessage
 
+uint8 BPrivate::TypeIndexOf(type_code type)
+{
+	return typeIndex(type);
+}
+
 status_t BPrivate::CheckFieldValue(type_code type, const void* data, size_t size, int32 depth,
                                    int32* levels)
 {
@@ -1076,11 +1076,13 @@ status_t BPrivate::MessageCodec::AddValue(BMessage* target, const char* name, ty
 		int32 index = fields->IndexOf(key);
 		size_t body = fields->CachedBodySize();
 		if (index < 0) {
-			BPrivate::CopyBytes(fields->AddWithSpace(key, type, fixedSize, size), data, size);
+			uint8 table = typeIndex(type);
+			BPrivate::CopyBytes(fields->AddWithSpace(key, type, table, fixedSize, size), data,
+			                    size);
 			if (body != MessageFields::kUnknownSize) {
 				fields->SetCachedBodySize(
-				    body + fieldHeadSize(type, fixedSize, key.length, 1, size) +
-				    valueFlatSize(type, fixedSize, static_cast<const char*>(data), size));
+				    body + fieldHeadSize(table, fixedSize, key.length, 1, size) +
+				    valueFlatSize(type, table, fixedSize, static_cast<const char*>(data), size));
 			}
 			return B_OK;
 		}
