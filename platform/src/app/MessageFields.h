@@ -58,7 +58,7 @@ private:
 	size_t fCapacity;
 	size_t fTotal;
 	Chunk* fChunks;
-	alignas(16) char fInline[320];
+	alignas(16) char fInline[512];
 };
 
 struct FieldValue

@@ -462,11 +462,7 @@ bool stripsNul(const MessageField* field)
 class NameSet
 {
 public:
-	explicit NameSet(size_t expected) : fCount(0), fBits(0)
-	{
-		if (expected > kListed)
-			fSet.reserve(expected);
-	}
+	explicit NameSet(size_t expected) : fCount(0), fBits(0), fExpected(expected) {}
 
 	// False if the name was there already.
 	[[gnu::always_inline]] bool Insert(const BPrivate::NameKey& key)
@@ -484,11 +480,14 @@ public:
 			fListed[fCount++] = Entry{key.data, key.length, key.prefix};
 			return true;
 		}
-		if (fSet.empty()) {
+		if (fSet == NULL) {
+			// Made only past the listed names: most messages have fewer.
+			fSet.reset(new std::unordered_set<std::string_view>);
+			fSet->reserve(fExpected);
 			for (const Entry& entry : fListed)
-				fSet.insert(std::string_view(entry.data, entry.length));
+				fSet->insert(std::string_view(entry.data, entry.length));
 		}
-		return fSet.insert(key.View()).second;
+		return fSet->insert(key.View()).second;
 	}
 
 private:
@@ -503,7 +502,8 @@ private:
 	Entry fListed[kListed];
 	size_t fCount;
 	uint64 fBits;
-	std::unordered_set<std::string_view> fSet;
+	size_t fExpected;
+	std::unique_ptr<std::unordered_set<std::string_view>> fSet;
 };
 
 // How a message is read: `out` NULL only checks it (`seen` then catches
