@@ -57,16 +57,38 @@ inline status_t findValue(const MessageFields* fields, const char* name, type_co
 // Values of the built-in types have their exact size (checked when added or
 // unflattened), so a copy of sizeof(T) bytes never reads past one.
 template <typename T>
-status_t findFixed(const BMessage& message, const char* name, type_code type, int32 index, T* out)
+status_t findFixed(const MessageFields* fields, const char* name, type_code type, int32 index,
+                   T* out)
 {
 	if (out == NULL)
 		return B_BAD_VALUE;
 	const FieldValue* value;
-	status_t status =
-	    findValue(BPrivate::MessageCodec::FieldsOf(message), name, type, index, &value);
+	status_t status = findValue(fields, name, type, index, &value);
 	if (status == B_OK)
 		memcpy(out, value->data, sizeof(T));
 	return status;
+}
+
+// The value-returning lookups call these rather than the public calls,
+// which a shared library reaches through its symbol table.
+template <typename T>
+T fixedOr(const MessageFields* fields, const char* name, type_code type, int32 index, T fallback)
+{
+	T value;
+	return findFixed(fields, name, type, index, &value) == B_OK ? value : fallback;
+}
+
+bool boolOr(const MessageFields* fields, const char* name, int32 index, bool fallback)
+{
+	uint8 byte;
+	return findFixed(fields, name, B_BOOL_TYPE, index, &byte) == B_OK ? byte != 0 : fallback;
+}
+
+const char* stringOr(const MessageFields* fields, const char* name, int32 index,
+                     const char* fallback)
+{
+	const FieldValue* value;
+	return findValue(fields, name, B_STRING_TYPE, index, &value) == B_OK ? value->data : fallback;
 }
 
 status_t flattenToBuffer(const BMessage* message, std::vector<char>& buffer)
@@ -267,11 +289,6 @@ void printMessage(const BMessage& message, int depth)
 }
 
 } // namespace
-
-const MessageFields* BPrivate::MessageCodec::FieldsOf(const BMessage& message)
-{
-	return message.fFields;
-}
 
 // #pragma mark - life cycle
 
@@ -578,11 +595,11 @@ bool BMessage::HasSameData(const BMessage& other, bool ignoreFieldOrder, bool de
 	}                                                                                              \
 	status_t BMessage::Find##Name(const char* name, Type* value) const                             \
 	{                                                                                              \
-		return findFixed(*this, name, typeCode, 0, value);                                         \
+		return findFixed(fFields, name, typeCode, 0, value);                                       \
 	}                                                                                              \
 	status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const                \
 	{                                                                                              \
-		return findFixed(*this, name, typeCode, index, value);                                     \
+		return findFixed(fFields, name, typeCode, index, value);                                   \
 	}                                                                                              \
 	status_t BMessage::Replace##Name(const char* name, Type value)                                 \
 	{                                                                                              \
@@ -629,7 +646,7 @@ status_t BMessage::FindBool(const char* name, int32 index, bool* value) const
 	if (value == NULL)
 		return B_BAD_VALUE;
 	uint8 byte;
-	status_t status = findFixed(*this, name, B_BOOL_TYPE, index, &byte);
+	status_t status = findFixed(fFields, name, B_BOOL_TYPE, index, &byte);
 	if (status == B_OK)
 		*value = byte != 0;
 	return status;
@@ -659,12 +676,12 @@ status_t BMessage::AddPointer(const char* name, const void* pointer)
 
 status_t BMessage::FindPointer(const char* name, void** pointer) const
 {
-	return findFixed(*this, name, B_POINTER_TYPE, 0, pointer);
+	return findFixed(fFields, name, B_POINTER_TYPE, 0, pointer);
 }
 
 status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) const
 {
-	return findFixed(*this, name, B_POINTER_TYPE, index, pointer);
+	return findFixed(fFields, name, B_POINTER_TYPE, index, pointer);
 }
 
 status_t BMessage::ReplacePointer(const char* name, const void* pointer)
@@ -700,7 +717,7 @@ status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* mess
 	if (messenger == NULL)
 		return B_BAD_VALUE;
 	int32 tokens[2];
-	status_t status = findFixed(*this, name, B_MESSENGER_TYPE, index, &tokens);
+	status_t status = findFixed(fFields, name, B_MESSENGER_TYPE, index, &tokens);
 	if (status == B_OK) {
 		messenger->fLooperToken = tokens[0];
 		messenger->fHandlerToken = tokens[1];
@@ -851,61 +868,57 @@ bool BMessage::HasMessage(const char* name, int32 index) const
 
 const char* BMessage::FindString(const char* name, int32 index) const
 {
-	const char* string = NULL;
-	FindString(name, index, &string);
-	return string;
+	return stringOr(fFields, name, index, NULL);
 }
 
-#define DEFINE_VALUE_LOOKUP(Name, Type)                                                            \
+#define DEFINE_VALUE_LOOKUP(Name, Type, typeCode)                                                  \
 	Type BMessage::Find##Name(const char* name, int32 index) const                                 \
 	{                                                                                              \
-		Type value = Type();                                                                       \
-		Find##Name(name, index, &value);                                                           \
-		return value;                                                                              \
+		return fixedOr(fFields, name, typeCode, index, Type());                                    \
 	}
 
-DEFINE_VALUE_LOOKUP(Int8, int8)
-DEFINE_VALUE_LOOKUP(Int16, int16)
-DEFINE_VALUE_LOOKUP(Int32, int32)
-DEFINE_VALUE_LOOKUP(Int64, int64)
-DEFINE_VALUE_LOOKUP(Bool, bool)
-DEFINE_VALUE_LOOKUP(Float, float)
-DEFINE_VALUE_LOOKUP(Double, double)
+DEFINE_VALUE_LOOKUP(Int8, int8, B_INT8_TYPE)
+DEFINE_VALUE_LOOKUP(Int16, int16, B_INT16_TYPE)
+DEFINE_VALUE_LOOKUP(Int32, int32, B_INT32_TYPE)
+DEFINE_VALUE_LOOKUP(Int64, int64, B_INT64_TYPE)
+DEFINE_VALUE_LOOKUP(Float, float, B_FLOAT_TYPE)
+DEFINE_VALUE_LOOKUP(Double, double, B_DOUBLE_TYPE)
 
 #undef DEFINE_VALUE_LOOKUP
 
+bool BMessage::FindBool(const char* name, int32 index) const
+{
+	return boolOr(fFields, name, index, false);
+}
+
 const char* BMessage::GetString(const char* name, const char* defaultValue) const
 {
-	return GetString(name, 0, defaultValue);
+	return stringOr(fFields, name, 0, defaultValue);
 }
 
 const char* BMessage::GetString(const char* name, int32 index, const char* defaultValue) const
 {
-	const char* string;
-	return FindString(name, index, &string) == B_OK ? string : defaultValue;
+	return stringOr(fFields, name, index, defaultValue);
 }
 
 int32 BMessage::GetInt32(const char* name, int32 defaultValue) const
 {
-	return GetInt32(name, 0, defaultValue);
+	return fixedOr(fFields, name, B_INT32_TYPE, 0, defaultValue);
 }
 
 int32 BMessage::GetInt32(const char* name, int32 index, int32 defaultValue) const
 {
-	int32 value;
-	return FindInt32(name, index, &value) == B_OK ? value : defaultValue;
+	return fixedOr(fFields, name, B_INT32_TYPE, index, defaultValue);
 }
 
 bool BMessage::GetBool(const char* name, bool defaultValue) const
 {
-	bool value;
-	return FindBool(name, 0, &value) == B_OK ? value : defaultValue;
+	return boolOr(fFields, name, 0, defaultValue);
 }
 
 float BMessage::GetFloat(const char* name, float defaultValue) const
 {
-	float value;
-	return FindFloat(name, 0, &value) == B_OK ? value : defaultValue;
+	return fixedOr(fFields, name, B_FLOAT_TYPE, 0, defaultValue);
 }
 
 // #pragma mark -

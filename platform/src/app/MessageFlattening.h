@@ -21,11 +21,8 @@ const int32 kMaxMessageNesting = 64;
 status_t CheckFieldValue(type_code type, const void* data, size_t size, int32 depth,
                          int32* levels = NULL);
 
-class MessageFields;
-
 struct MessageCodec
 {
-	static const MessageFields* FieldsOf(const BMessage& message);
 	// The typed adds: a value of its type's exact size (a string with its
 	// NUL), so it needs no check.
 	static status_t AddValue(BMessage* target, const char* name, type_code type, const void* data,
