@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // Unflatten must never allocate more than its input justifies. To check that
@@ -817,6 +820,89 @@ TEST(MessageFlattenTest, BufferSizesAreExact)
 	BMessage unsized;
 	EXPECT_EQ(B_OK, unsized.Unflatten(buffer.data()));
 	EXPECT_TRUE(unsized.HasSameData(message));
+}
+
+// The flattened size is kept up to date change by change; after every kind
+// of change it must still be the exact size, as a message read back from
+// the bytes (which counts afresh) and the bytes themselves tell.
+TEST(MessageFlattenTest, SizeStaysExactThroughEveryKindOfChange)
+{
+	BMessage nested('NEST');
+	nested.AddString("inner", "text");
+	BMessage message('SIZE');
+	const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+	    {"new fields of each kind", [&] { message = everyType(); }},
+	    {"a second value", [&] { message.AddInt32("single", -1), message.AddInt32("single", 1); }},
+	    // Counts and integers that need one more varint byte.
+	    {"the 128th value",
+	     [&] {
+		     for (int32 i = 0; i < 130; i++)
+			     message.AddInt64("many", int64(uint64(1) << (i % 64)));
+	     }},
+	    {"strings at a size boundary",
+	     [&] {
+		     message.AddString("long", std::string(126, 'x').c_str());
+		     message.AddString("long", std::string(127, 'y').c_str());
+		     message.AddString("long", std::string(128, 'z').c_str());
+	     }},
+	    {"messages",
+	     [&] { message.AddMessage("nested", &nested), message.AddMessage("nested", &nested); }},
+	    {"a value through AddData", [&] { message.AddData("raw", 'RAWD', "ab", 2, false); }},
+	    {"a replaced value", [&] { message.ReplaceString("long", 1, "short"); }},
+	    {"a removed value", [&] { message.RemoveData("many", 3); }},
+	    {"a removed field", [&] { message.RemoveName("single"); }},
+	    {"a renamed field", [&] { message.Rename("long", "longer name"); }},
+	    {"a copy", [&] { message = BMessage(message); }},
+	    {"more fields after a copy", [&] { message.AddBool("after", true); }},
+	    {"an unflattened message", [&] { message.Unflatten(flatten(message).data()); }},
+	    {"more fields after reading",
+	     [&] {
+		     for (int32 i = 0; i < 40; i++)
+			     message.AddFloat(("f" + std::to_string(i)).c_str(), i);
+	     }},
+	    {"emptied", [&] { message.MakeEmpty(); }},
+	    {"a field after emptying", [&] { message.AddPoint("point", BPoint(1, 2)); }},
+	};
+	for (const auto& change : changes) {
+		SCOPED_TRACE(change.first);
+		change.second();
+		Bytes flat = flatten(message);
+		ASSERT_EQ((size_t)message.FlattenedSize(), flat.size());
+		BMessage reread;
+		ASSERT_EQ(B_OK, reread.Unflatten(flat.data(), flat.size()));
+		EXPECT_EQ(message.FlattenedSize(), reread.FlattenedSize());
+		EXPECT_EQ(flat, flatten(reread));
+		EXPECT_TRUE(reread.HasSameData(message, false, true));
+	}
+}
+
+// Finding and flattening only read a message, so threads may do both on one
+// message side by side (the size and lookups keep hints that they share).
+TEST(MessageFlattenTest, ThreadsReadOneMessageSideBySide)
+{
+	BMessage message = everyType();
+	for (int32 i = 0; i < 40; i++)
+		message.AddInt32(("n" + std::to_string(i)).c_str(), i);
+	const BMessage& shared = message;
+	Bytes expected = flatten(message);
+	std::atomic<int> wrong{0};
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&, t] {
+			for (int round = 0; round < 200; round++) {
+				if (flatten(shared) != expected)
+					wrong++;
+				int32 i = (round * 7 + t) % 40;
+				if (shared.FindInt32(("n" + std::to_string(i)).c_str()) != i ||
+				    strcmp(shared.FindString("string", 1), "Grüße") != 0 ||
+				    shared.FindInt32("int32", 1) != INT32_MAX)
+					wrong++;
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_EQ(0, wrong.load());
 }
 
 TEST(MessageFlattenTest, StreamsCarryMessagesBackToBack)

@@ -28,16 +28,19 @@ bool isValidName(const char* name)
 	return name != NULL && name[0] != '\0';
 }
 
-status_t findField(const MessageFields* fields, const char* name, const MessageField** field)
+inline status_t findField(const MessageFields* fields, const char* name, const MessageField** field)
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	*field = fields != NULL ? fields->Find(BPrivate::NameKey(name)) : NULL;
-	return *field != NULL ? B_OK : B_NAME_NOT_FOUND;
+	int32 index = fields != NULL ? fields->IndexOfName(name) : -1;
+	if (index < 0)
+		return B_NAME_NOT_FOUND;
+	*field = fields->FieldAt(index);
+	return B_OK;
 }
 
-status_t findValue(const MessageFields* fields, const char* name, type_code type, int32 index,
-                   const FieldValue** value)
+inline status_t findValue(const MessageFields* fields, const char* name, type_code type,
+                          int32 index, const FieldValue** value)
 {
 	const MessageField* field;
 	status_t status = findField(fields, name, &field);
@@ -54,15 +57,38 @@ status_t findValue(const MessageFields* fields, const char* name, type_code type
 // Values of the built-in types have their exact size (checked when added or
 // unflattened), so a copy of sizeof(T) bytes never reads past one.
 template <typename T>
-status_t findFixed(const BMessage& message, const char* name, type_code type, int32 index, T* out)
+status_t findFixed(const MessageFields* fields, const char* name, type_code type, int32 index,
+                   T* out)
 {
 	if (out == NULL)
 		return B_BAD_VALUE;
-	const void* data;
-	status_t status = message.FindData(name, type, index, &data, NULL);
+	const FieldValue* value;
+	status_t status = findValue(fields, name, type, index, &value);
 	if (status == B_OK)
-		memcpy(out, data, sizeof(T));
+		memcpy(out, value->data, sizeof(T));
 	return status;
+}
+
+// The value-returning lookups call these rather than the public calls,
+// which a shared library reaches through its symbol table.
+template <typename T>
+T fixedOr(const MessageFields* fields, const char* name, type_code type, int32 index, T fallback)
+{
+	T value;
+	return findFixed(fields, name, type, index, &value) == B_OK ? value : fallback;
+}
+
+bool boolOr(const MessageFields* fields, const char* name, int32 index, bool fallback)
+{
+	uint8 byte;
+	return findFixed(fields, name, B_BOOL_TYPE, index, &byte) == B_OK ? byte != 0 : fallback;
+}
+
+const char* stringOr(const MessageFields* fields, const char* name, int32 index,
+                     const char* fallback)
+{
+	const FieldValue* value;
+	return findValue(fields, name, B_STRING_TYPE, index, &value) == B_OK ? value->data : fallback;
 }
 
 status_t flattenToBuffer(const BMessage* message, std::vector<char>& buffer)
@@ -284,7 +310,7 @@ BMessage::BMessage(const BMessage& other)
 BMessage::~BMessage()
 {
 	_ReleaseDelivery();
-	delete fFields;
+	MessageFields::Dispose(fFields);
 }
 
 BMessage& BMessage::operator=(const BMessage& other)
@@ -303,7 +329,7 @@ void BMessage::_CopyFieldsFrom(const BMessage& other)
 	MessageFields* copy = NULL;
 	if (other.fFields != NULL && other.fFields->CountFields() > 0)
 		copy = new MessageFields(*other.fFields);
-	delete fFields;
+	MessageFields::Dispose(fFields);
 	fFields = copy;
 }
 
@@ -436,7 +462,7 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 	bool created = false;
 	try {
 		if (fFields == NULL)
-			fFields = new MessageFields;
+			fFields = MessageFields::Create();
 		if (field == NULL) {
 			field = fFields->Add(key, type, isFixedSize);
 			created = true;
@@ -547,7 +573,7 @@ status_t BMessage::RemoveName(const char* name)
 status_t BMessage::MakeEmpty()
 {
 	fCurrentSpecifier = kSpecifierUnset;
-	delete fFields;
+	MessageFields::Dispose(fFields);
 	fFields = NULL;
 	return B_OK;
 }
@@ -564,15 +590,16 @@ bool BMessage::HasSameData(const BMessage& other, bool ignoreFieldOrder, bool de
 #define DEFINE_FIXED_SIZE_TYPE(Name, Type, typeCode)                                               \
 	status_t BMessage::Add##Name(const char* name, Type value)                                     \
 	{                                                                                              \
-		return AddData(name, typeCode, &value, sizeof(value), true);                               \
+		return BPrivate::MessageCodec::AddValue(this, name, typeCode, &value, sizeof(value),       \
+		                                        true);                                             \
 	}                                                                                              \
 	status_t BMessage::Find##Name(const char* name, Type* value) const                             \
 	{                                                                                              \
-		return findFixed(*this, name, typeCode, 0, value);                                         \
+		return findFixed(fFields, name, typeCode, 0, value);                                       \
 	}                                                                                              \
 	status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const                \
 	{                                                                                              \
-		return findFixed(*this, name, typeCode, index, value);                                     \
+		return findFixed(fFields, name, typeCode, index, value);                                   \
 	}                                                                                              \
 	status_t BMessage::Replace##Name(const char* name, Type value)                                 \
 	{                                                                                              \
@@ -606,7 +633,7 @@ DEFINE_FIXED_SIZE_TYPE(Rect, BRect, B_RECT_TYPE)
 status_t BMessage::AddBool(const char* name, bool value)
 {
 	uint8 byte = value ? 1 : 0;
-	return AddData(name, B_BOOL_TYPE, &byte, sizeof(byte), true);
+	return BPrivate::MessageCodec::AddValue(this, name, B_BOOL_TYPE, &byte, sizeof(byte), true);
 }
 
 status_t BMessage::FindBool(const char* name, bool* value) const
@@ -619,7 +646,7 @@ status_t BMessage::FindBool(const char* name, int32 index, bool* value) const
 	if (value == NULL)
 		return B_BAD_VALUE;
 	uint8 byte;
-	status_t status = findFixed(*this, name, B_BOOL_TYPE, index, &byte);
+	status_t status = findFixed(fFields, name, B_BOOL_TYPE, index, &byte);
 	if (status == B_OK)
 		*value = byte != 0;
 	return status;
@@ -643,17 +670,18 @@ bool BMessage::HasBool(const char* name, int32 index) const
 
 status_t BMessage::AddPointer(const char* name, const void* pointer)
 {
-	return AddData(name, B_POINTER_TYPE, &pointer, sizeof(pointer), true);
+	return BPrivate::MessageCodec::AddValue(this, name, B_POINTER_TYPE, &pointer, sizeof(pointer),
+	                                        true);
 }
 
 status_t BMessage::FindPointer(const char* name, void** pointer) const
 {
-	return findFixed(*this, name, B_POINTER_TYPE, 0, pointer);
+	return findFixed(fFields, name, B_POINTER_TYPE, 0, pointer);
 }
 
 status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) const
 {
-	return findFixed(*this, name, B_POINTER_TYPE, index, pointer);
+	return findFixed(fFields, name, B_POINTER_TYPE, index, pointer);
 }
 
 status_t BMessage::ReplacePointer(const char* name, const void* pointer)
@@ -675,7 +703,8 @@ bool BMessage::HasPointer(const char* name, int32 index) const
 status_t BMessage::AddMessenger(const char* name, BMessenger messenger)
 {
 	int32 tokens[2] = {messenger.fLooperToken, messenger.fHandlerToken};
-	return AddData(name, B_MESSENGER_TYPE, tokens, sizeof(tokens), true);
+	return BPrivate::MessageCodec::AddValue(this, name, B_MESSENGER_TYPE, tokens, sizeof(tokens),
+	                                        true);
 }
 
 status_t BMessage::FindMessenger(const char* name, BMessenger* messenger) const
@@ -688,7 +717,7 @@ status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* mess
 	if (messenger == NULL)
 		return B_BAD_VALUE;
 	int32 tokens[2];
-	status_t status = findFixed(*this, name, B_MESSENGER_TYPE, index, &tokens);
+	status_t status = findFixed(fFields, name, B_MESSENGER_TYPE, index, &tokens);
 	if (status == B_OK) {
 		messenger->fLooperToken = tokens[0];
 		messenger->fHandlerToken = tokens[1];
@@ -718,7 +747,8 @@ status_t BMessage::AddString(const char* name, const char* string)
 {
 	if (string == NULL)
 		return B_BAD_VALUE;
-	return AddData(name, B_STRING_TYPE, string, strlen(string) + 1, false);
+	return BPrivate::MessageCodec::AddValue(this, name, B_STRING_TYPE, string, strlen(string) + 1,
+	                                        false);
 }
 
 status_t BMessage::AddString(const char* name, const BString& string)
@@ -735,10 +765,10 @@ status_t BMessage::FindString(const char* name, int32 index, const char** string
 {
 	if (string == NULL)
 		return B_BAD_VALUE;
-	const void* data;
-	status_t status = FindData(name, B_STRING_TYPE, index, &data, NULL);
+	const FieldValue* value;
+	status_t status = findValue(fFields, name, B_STRING_TYPE, index, &value);
 	if (status == B_OK)
-		*string = static_cast<const char*>(data);
+		*string = value->data;
 	return status;
 }
 
@@ -838,61 +868,57 @@ bool BMessage::HasMessage(const char* name, int32 index) const
 
 const char* BMessage::FindString(const char* name, int32 index) const
 {
-	const char* string = NULL;
-	FindString(name, index, &string);
-	return string;
+	return stringOr(fFields, name, index, NULL);
 }
 
-#define DEFINE_VALUE_LOOKUP(Name, Type)                                                            \
+#define DEFINE_VALUE_LOOKUP(Name, Type, typeCode)                                                  \
 	Type BMessage::Find##Name(const char* name, int32 index) const                                 \
 	{                                                                                              \
-		Type value = Type();                                                                       \
-		Find##Name(name, index, &value);                                                           \
-		return value;                                                                              \
+		return fixedOr(fFields, name, typeCode, index, Type());                                    \
 	}
 
-DEFINE_VALUE_LOOKUP(Int8, int8)
-DEFINE_VALUE_LOOKUP(Int16, int16)
-DEFINE_VALUE_LOOKUP(Int32, int32)
-DEFINE_VALUE_LOOKUP(Int64, int64)
-DEFINE_VALUE_LOOKUP(Bool, bool)
-DEFINE_VALUE_LOOKUP(Float, float)
-DEFINE_VALUE_LOOKUP(Double, double)
+DEFINE_VALUE_LOOKUP(Int8, int8, B_INT8_TYPE)
+DEFINE_VALUE_LOOKUP(Int16, int16, B_INT16_TYPE)
+DEFINE_VALUE_LOOKUP(Int32, int32, B_INT32_TYPE)
+DEFINE_VALUE_LOOKUP(Int64, int64, B_INT64_TYPE)
+DEFINE_VALUE_LOOKUP(Float, float, B_FLOAT_TYPE)
+DEFINE_VALUE_LOOKUP(Double, double, B_DOUBLE_TYPE)
 
 #undef DEFINE_VALUE_LOOKUP
 
+bool BMessage::FindBool(const char* name, int32 index) const
+{
+	return boolOr(fFields, name, index, false);
+}
+
 const char* BMessage::GetString(const char* name, const char* defaultValue) const
 {
-	return GetString(name, 0, defaultValue);
+	return stringOr(fFields, name, 0, defaultValue);
 }
 
 const char* BMessage::GetString(const char* name, int32 index, const char* defaultValue) const
 {
-	const char* string;
-	return FindString(name, index, &string) == B_OK ? string : defaultValue;
+	return stringOr(fFields, name, index, defaultValue);
 }
 
 int32 BMessage::GetInt32(const char* name, int32 defaultValue) const
 {
-	return GetInt32(name, 0, defaultValue);
+	return fixedOr(fFields, name, B_INT32_TYPE, 0, defaultValue);
 }
 
 int32 BMessage::GetInt32(const char* name, int32 index, int32 defaultValue) const
 {
-	int32 value;
-	return FindInt32(name, index, &value) == B_OK ? value : defaultValue;
+	return fixedOr(fFields, name, B_INT32_TYPE, index, defaultValue);
 }
 
 bool BMessage::GetBool(const char* name, bool defaultValue) const
 {
-	bool value;
-	return FindBool(name, 0, &value) == B_OK ? value : defaultValue;
+	return boolOr(fFields, name, 0, defaultValue);
 }
 
 float BMessage::GetFloat(const char* name, float defaultValue) const
 {
-	float value;
-	return FindFloat(name, 0, &value) == B_OK ? value : defaultValue;
+	return fixedOr(fFields, name, B_FLOAT_TYPE, 0, defaultValue);
 }
 
 // #pragma mark -

@@ -8,11 +8,9 @@ namespace BPrivate {
 
 namespace {
 
-// Up to this many fields a linear scan beats hashing.
-const int32 kLinearLimit = 16;
 // Room for this many fields comes with the first: enough for most messages
-// in one small allocation.
-const size_t kFirstCapacity = 8;
+// in one small allocation, as many as are searched without an index.
+const size_t kFirstCapacity = 16;
 const int32 kEmptySlot = -1;
 const size_t kMaxChunkGrowth = 64 * 1024;
 // Compacting moves every value of the message, so it waits until the holes
@@ -90,17 +88,79 @@ void Arena::_NewChunk(size_t capacity)
 	fTotal += capacity;
 }
 
+// #pragma mark - kept stores
+
+namespace {
+
+const size_t kKeptStores = 8;
+
+// Trivially destructible, so that it may still be used while the thread's
+// other objects go away; sKeptDrain empties it when the thread ends.
+struct KeptStores
+{
+	MessageFields* stores[kKeptStores];
+	size_t count;
+	bool draining;
+	bool drainSet;
+};
+
+thread_local KeptStores sKept;
+
+struct KeptDrain
+{
+	~KeptDrain()
+	{
+		KeptStores& kept = sKept;
+		kept.draining = true;
+		while (kept.count > 0)
+			delete kept.stores[--kept.count];
+	}
+};
+
+} // namespace
+
+MessageFields* MessageFields::Create()
+{
+	KeptStores& kept = sKept;
+	if (kept.count > 0)
+		return kept.stores[--kept.count];
+	return new MessageFields;
+}
+
+void MessageFields::Dispose(MessageFields* fields)
+{
+	if (fields == NULL)
+		return;
+	KeptStores& kept = sKept;
+	// An indexed or large store keeps memory that a small message would not
+	// need.
+	if (kept.draining || kept.count == kKeptStores || fields->_IsIndexed() ||
+	    fields->fFields.capacity() > kFirstCapacity) {
+		delete fields;
+		return;
+	}
+	if (!kept.drainSet) {
+		kept.drainSet = true;
+		static thread_local KeptDrain drain;
+		(void)drain;
+	}
+	fields->Clear();
+	kept.stores[kept.count++] = fields;
+}
+
 // #pragma mark - MessageField
 
 // #pragma mark - MessageFields
 
-MessageFields::MessageFields() : fNestingBound(0), fNameBits(0), fLive(0), fWasted(0), fFlatSize(0)
+MessageFields::MessageFields()
+    : fNestingBound(0), fNameBits(0), fLive(0), fWasted(0), fBodySize(0), fLastFound(-1)
 {
 }
 
 MessageFields::MessageFields(const MessageFields& other)
     : fSlots(other.fSlots), fTypes(other.fTypes), fNestingBound(other.fNestingBound),
-      fNameBits(other.fNameBits), fLive(0), fWasted(0), fFlatSize(other.CachedFlatSize())
+      fNameBits(other.fNameBits), fLive(0), fWasted(0), fBodySize(other.CachedBodySize()),
+      fLastFound(-1)
 {
 	fArena.Reserve(other.fLive + 16 * other.fFields.size());
 	fFields.reserve(other.fFields.size());
@@ -110,9 +170,9 @@ MessageFields::MessageFields(const MessageFields& other)
 		field.fName = _CopyName(source.fName, source.fNameLength);
 		field.fPrefix = source.fPrefix;
 		field.fNameLength = source.fNameLength;
-		field.fHash = source.fHash;
 		field.fType = source.fType;
 		field.fFixedSize = source.fFixedSize;
+		field.fTypeIndex = source.fTypeIndex;
 		field.fCount = 0;
 		field.fFirst = FieldValue{NULL, 0, 0};
 		if (source.fCount > 1)
@@ -120,6 +180,7 @@ MessageFields::MessageFields(const MessageFields& other)
 		for (int32 i = 0; i < source.fCount; i++)
 			Append(&field, source.ValueAt(i).data, source.ValueAt(i).size);
 	}
+	SetCachedBodySize(other.CachedBodySize());
 }
 
 uint32 MessageFields::HashName(std::string_view name)
@@ -156,7 +217,7 @@ const char* MessageFields::_CopyName(const char* name, size_t length)
 
 MessageField* MessageFields::Add(const NameKey& key, type_code type, bool fixedSize)
 {
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 	if (fFields.capacity() == 0)
 		fFields.reserve(kFirstCapacity);
 	const char* copy = _CopyName(key.data, key.length);
@@ -165,10 +226,10 @@ MessageField* MessageFields::Add(const NameKey& key, type_code type, bool fixedS
 	field.fName = copy;
 	field.fPrefix = key.prefix;
 	field.fNameLength = (uint32)key.length;
-	field.fHash = 0;
 	fNameBits |= key.Bit();
 	field.fType = type;
 	field.fFixedSize = fixedSize;
+	field.fTypeIndex = TypeIndexOf(type);
 	field.fCount = 0;
 	field.fFirst = FieldValue{NULL, 0, 0};
 	int32 position = (int32)fFields.size() - 1;
@@ -182,10 +243,25 @@ MessageField* MessageFields::Add(const NameKey& key, type_code type, bool fixedS
 	if (fFields.size() * 2 > fSlots.size())
 		_Rehash(fSlots.size() * 2);
 	uint32 hash = HashName(key.View());
-	fFields.back().fHash = hash;
 	_InsertSlot(hash, position);
 	_AddPosition(type, position);
 	return &fFields.back();
+}
+
+char* MessageFields::_AddWithSpaceSlow(const NameKey& key, type_code type, bool fixedSize,
+                                       size_t size)
+{
+	MessageField* field = Add(key, type, fixedSize);
+	try {
+		// A new field takes any size but one past 32 bits.
+		char* space = AppendSpace(field, size);
+		if (space == NULL)
+			throw std::bad_alloc();
+		return space;
+	} catch (const std::bad_alloc&) {
+		RemoveAt(CountFields() - 1);
+		throw;
+	}
 }
 
 status_t MessageFields::Append(MessageField* field, const void* data, size_t size)
@@ -216,7 +292,7 @@ char* MessageFields::_AppendSpaceSlow(MessageField* field, size_t size)
 
 status_t MessageFields::ReplaceAt(MessageField* field, int32 index, const void* data, size_t size)
 {
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 	FieldValue& value = field->_ValueAt(index);
 	if (field->fFixedSize && size != value.size)
 		return B_BAD_VALUE;
@@ -241,7 +317,7 @@ status_t MessageFields::ReplaceAt(MessageField* field, int32 index, const void* 
 
 void MessageFields::RemoveValueAt(MessageField* field, int32 index)
 {
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 	_Waste(field->ValueAt(index).capacity);
 	if (index > 0) {
 		field->fMore->erase(field->fMore->begin() + (index - 1));
@@ -302,7 +378,7 @@ void MessageFields::_CompactIfWasteful()
 
 void MessageFields::RemoveAt(int32 index)
 {
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 	MessageField& field = fFields[index];
 	_Waste(field.fNameLength + 1);
 	for (int32 i = 0; i < field.fCount; i++)
@@ -345,12 +421,11 @@ void MessageFields::Rename(int32 index, std::string_view name)
 		_EraseSlot(_SlotOf(index));
 	MessageField& field = fFields[index];
 	_Waste(field.fNameLength + 1);
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 	field.fName = _CopyName(name.data(), name.size());
 	field.fPrefix = NameKey(name).prefix;
 	fNameBits |= NameKey(name).Bit();
 	field.fNameLength = (uint32)name.size();
-	field.fHash = hash;
 	if (_IsIndexed())
 		_InsertSlot(hash, index);
 	_CompactIfWasteful();
@@ -373,7 +448,7 @@ void MessageFields::Clear()
 	fSlots.clear();
 	fTypes.clear();
 	fArena.Clear();
-	fFlatSize.store(0, std::memory_order_relaxed);
+	fBodySize.store(0, std::memory_order_relaxed);
 	fNestingBound = 0;
 	fNameBits = 0;
 	fLive = 0;
@@ -420,8 +495,7 @@ void MessageFields::_BuildIndex(size_t expectedCount)
 	fSlots.assign(slotCountFor(expectedCount), Slot{0, kEmptySlot});
 	fTypes.clear();
 	for (size_t i = 0; i < fFields.size(); i++) {
-		fFields[i].fHash = HashName(fFields[i].NameView());
-		_InsertSlot(fFields[i].fHash, (int32)i);
+		_InsertSlot(HashName(fFields[i].NameView()), (int32)i);
 		_AddPosition(fFields[i].Type(), (int32)i);
 	}
 }
@@ -448,7 +522,7 @@ void MessageFields::_InsertSlot(uint32 hash, int32 position)
 size_t MessageFields::_SlotOf(int32 position) const
 {
 	size_t mask = fSlots.size() - 1;
-	size_t slot = fFields[position].fHash & mask;
+	size_t slot = HashName(fFields[position].NameView()) & mask;
 	while (fSlots[slot].position != position)
 		slot = (slot + 1) & mask;
 	return slot;

@@ -13,6 +13,10 @@
 
 namespace BPrivate {
 
+// The type's place in the flattened form's table of common types, 0 for
+// none (MessageFlattening.cpp).
+uint8 TypeIndexOf(type_code type);
+
 // The bytes of a message's names and values. They are carved out of chunks
 // that are never moved or freed until the arena is cleared, so a pointer
 // handed out by FindData stays valid however many values are added after
@@ -54,7 +58,7 @@ private:
 	size_t fCapacity;
 	size_t fTotal;
 	Chunk* fChunks;
-	alignas(16) char fInline[320];
+	alignas(16) char fInline[512];
 };
 
 struct FieldValue
@@ -78,6 +82,10 @@ struct NameKey
 		size_t head = length < 8 ? length : 8;
 		for (size_t i = 0; i < head; i++)
 			prefix |= (uint64)(uint8)data[i] << (8 * i);
+	}
+	NameKey(const char* name, size_t nameLength, uint64 namePrefix)
+	    : data(name), length(nameLength), prefix(namePrefix)
+	{
 	}
 	// One pass over a NUL-terminated name.
 	explicit NameKey(const char* name) : data(name), length(0), prefix(0)
@@ -132,6 +140,7 @@ public:
 	uint32 NameLength() const { return fNameLength; }
 	type_code Type() const { return fType; }
 	bool IsFixedSize() const { return fFixedSize; }
+	uint8 TypeIndex() const { return fTypeIndex; }
 
 	int32 CountValues() const { return fCount; }
 	const FieldValue& ValueAt(int32 index) const
@@ -152,22 +161,25 @@ private:
 	// A type's alignment divides its size, so the lowest set bit of the size
 	// is enough for a fixed-size field and packs its values without gaps.
 	// Strings and nested messages are read byte by byte.
-	size_t _Alignment(size_t size) const
+	size_t _Alignment(size_t size) const { return AlignmentFor(fType, fFixedSize, size); }
+
+public:
+	static size_t AlignmentFor(type_code type, bool fixedSize, size_t size)
 	{
-		if (!fFixedSize)
-			return fType == B_STRING_TYPE || fType == B_MESSAGE_TYPE ? 1 : 8;
+		if (!fixedSize)
+			return type == B_STRING_TYPE || type == B_MESSAGE_TYPE ? 1 : 8;
 		size_t lowest = size & (~size + 1);
 		return lowest < 16 ? lowest : 16;
 	}
 
+private:
 	const char* fName;
 	// The name's first eight bytes, zero-padded: most names differ there.
 	uint64 fPrefix;
 	uint32 fNameLength;
-	// Set while the message is indexed.
-	uint32 fHash;
 	type_code fType;
 	bool fFixedSize;
+	uint8 fTypeIndex;
 	int32 fCount;
 	// Most fields hold one value: it lives here rather than in a list, and
 	// the list is made for the second.
@@ -186,6 +198,13 @@ public:
 	// A compact deep copy.
 	MessageFields(const MessageFields& other);
 	MessageFields& operator=(const MessageFields&) = delete;
+
+	// An empty store: one that a message on this thread gave back, cleared,
+	// or a new one. Most messages live briefly; this saves the allocations
+	// of a store and its first fields.
+	static MessageFields* Create();
+	// Keeps `fields` for Create(), or deletes it; NULL is allowed.
+	static void Dispose(MessageFields* fields);
 
 	int32 CountFields() const { return (int32)fFields.size(); }
 	MessageField* FieldAt(int32 index) { return &fFields[index]; }
@@ -208,6 +227,28 @@ public:
 		return -1;
 	}
 	int32 IndexOf(std::string_view name) const { return IndexOf(NameKey(name)); }
+	// The same for a NUL-terminated name, as the find calls look up: no key
+	// to compute, and fields are mostly looked up in the order they were
+	// added, so the scan starts after the last one found.
+	int32 IndexOfName(const char* name) const
+	{
+		if (_IsIndexed())
+			return _IndexedIndexOf(NameKey(name));
+		int32 count = (int32)fFields.size();
+		const MessageField* fields = fFields.data();
+		uint8 first = (uint8)name[0];
+		int32 i = fLastFound.load(std::memory_order_relaxed) + 1;
+		for (int32 n = 0; n < count; n++, i++) {
+			if (i >= count)
+				i = 0;
+			const MessageField& field = fields[i];
+			if ((uint8)field.fPrefix == first && strcmp(field.fName, name) == 0) {
+				fLastFound.store(i, std::memory_order_relaxed);
+				return i;
+			}
+		}
+		return -1;
+	}
 	const MessageField* Find(const NameKey& key) const
 	{
 		int32 index = IndexOf(key);
@@ -226,9 +267,34 @@ public:
 	// The name must not be in use. A field pointer stays valid until the
 	// next Add, RemoveAt or Clear.
 	MessageField* Add(const NameKey& key, type_code type, bool fixedSize);
-	MessageField* Add(std::string_view name, type_code type, bool fixedSize)
+	// Add and AppendSpace in one: a new field and room for its first value,
+	// for the caller to fill.
+	char* AddWithSpace(const NameKey& key, type_code type, uint8 typeIndex, bool fixedSize,
+	                   size_t size)
 	{
-		return Add(NameKey(name), type, fixedSize);
+		size_t count = fFields.size();
+		if (count >= (size_t)kLinearLimit || count == fFields.capacity() || _IsIndexed() ||
+		    size > UINT32_MAX)
+			return _AddWithSpaceSlow(key, type, fixedSize, size);
+		fBodySize.store(kUnknownSize, std::memory_order_relaxed);
+		// Both allocations before the field, so a failing one leaves none.
+		char* name = fArena.Allocate(key.length + 1, 1);
+		char* value = fArena.Allocate(size, MessageField::AlignmentFor(type, fixedSize, size));
+		CopyBytes(name, key.data, key.length);
+		name[key.length] = '\0';
+		fFields.emplace_back();
+		MessageField& field = fFields.back();
+		field.fName = name;
+		field.fPrefix = key.prefix;
+		field.fNameLength = (uint32)key.length;
+		field.fType = type;
+		field.fFixedSize = fixedSize;
+		field.fTypeIndex = typeIndex;
+		field.fCount = 1;
+		field.fFirst = FieldValue{value, (uint32)size, (uint32)size};
+		fNameBits |= key.Bit();
+		fLive += key.length + 1 + size;
+		return value;
 	}
 	void RemoveAt(int32 index);
 	// The new name must not be in use.
@@ -246,7 +312,7 @@ public:
 	// when the size rules refuse it.
 	char* AppendSpace(MessageField* field, size_t size)
 	{
-		fFlatSize.store(0, std::memory_order_relaxed);
+		fBodySize.store(kUnknownSize, std::memory_order_relaxed);
 		if (field->fCount != 0 || size > UINT32_MAX)
 			return _AppendSpaceSlow(field, size);
 		char* target = fArena.Allocate(size, field->_Alignment(size));
@@ -274,11 +340,13 @@ public:
 	}
 
 	static uint32 HashName(std::string_view name);
-	// The flattened size of the fields, kept by the flattening code until
-	// the next change; 0 when unknown.
+	static const size_t kUnknownSize = ~(size_t)0;
+	// The bytes the fields take in the flattened form, kept by the
+	// flattening code: every change here makes it unknown, and the callers
+	// that know what a change adds set it again.
 	// Atomic: threads may flatten one const message side by side.
-	size_t CachedFlatSize() const { return fFlatSize.load(std::memory_order_relaxed); }
-	void SetCachedFlatSize(size_t size) const { fFlatSize.store(size, std::memory_order_relaxed); }
+	size_t CachedBodySize() const { return fBodySize.load(std::memory_order_relaxed); }
+	void SetCachedBodySize(size_t size) const { fBodySize.store(size, std::memory_order_relaxed); }
 
 private:
 	// The hash is kept beside the position, so probing and rehashing need
@@ -294,7 +362,11 @@ private:
 		std::vector<int32> positions;
 	};
 
+	// Up to this many fields a linear scan beats hashing.
+	static const int32 kLinearLimit = 16;
+
 	bool _IsIndexed() const { return !fSlots.empty(); }
+	char* _AddWithSpaceSlow(const NameKey& key, type_code type, bool fixedSize, size_t size);
 	int32 _IndexedIndexOf(const NameKey& key) const;
 	void _BuildIndex(size_t expectedCount);
 	void _Rehash(size_t slotCount);
@@ -320,8 +392,16 @@ private:
 	// compacted once the holes outweigh what is live.
 	size_t fLive;
 	size_t fWasted;
-	mutable std::atomic<size_t> fFlatSize;
+	mutable std::atomic<size_t> fBodySize;
+	// Where IndexOfName() found a name last; only a hint.
+	mutable std::atomic<int32> fLastFound;
 	Arena fArena;
 };
+
+struct FieldsDisposer
+{
+	void operator()(MessageFields* fields) const { MessageFields::Dispose(fields); }
+};
+typedef std::unique_ptr<MessageFields, FieldsDisposer> FieldsPointer;
 
 } // namespace BPrivate

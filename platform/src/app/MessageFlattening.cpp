@@ -76,6 +76,7 @@
 #include "MessageFields.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -199,6 +200,7 @@ public:
 	Reader(const uint8* data, size_t size) : fPosition(data), fEnd(data + size) {}
 
 	size_t Remaining() const { return fEnd - fPosition; }
+	const uint8* End() const { return fEnd; }
 
 	bool ReadUInt32(uint32& value)
 	{
@@ -263,94 +265,49 @@ private:
 	const uint8* fEnd;
 };
 
-class Writer
+// What the flattening code needs of a type of the table, in its order:
+// the exact size of a value of a built-in type (0 for others), and for an
+// integer that is written as a varint its width, negative when signed.
+struct TypeTraits
 {
-public:
-	explicit Writer(uint8* buffer) : fPosition(buffer) {}
-
-	uint8* Position() const { return fPosition; }
-
-	void PutUInt32(uint32 value)
-	{
-		fPosition[0] = (uint8)value;
-		fPosition[1] = (uint8)(value >> 8);
-		fPosition[2] = (uint8)(value >> 16);
-		fPosition[3] = (uint8)(value >> 24);
-		fPosition += 4;
-	}
-
-	void PutUInt8(uint8 value) { *fPosition++ = value; }
-
-	void PutVarint(uint64 value)
-	{
-		while (value >= 0x80) {
-			*fPosition++ = (uint8)(value | 0x80);
-			value >>= 7;
-		}
-		*fPosition++ = (uint8)value;
-	}
-
-	void PutBytes(const void* data, size_t size)
-	{
-		BPrivate::CopyBytes(fPosition, data, size);
-		fPosition += size;
-	}
-
-private:
-	uint8* fPosition;
+	uint8 size;
+	int8 width;
 };
+
+const TypeTraits kTypeTraits[] = {
+    {0, 0},
+    {1, 0},
+    {1, 0},
+    {2, -2},
+    {2, 2},
+    {4, -4},
+    {4, 4},
+    {8, -8},
+    {8, 8},
+    {1, 0},
+    {4, 0},
+    {8, 0},
+    {sizeof(BPoint), 0},
+    {sizeof(BRect), 0},
+    {sizeof(void*), 0},
+    {2 * sizeof(int32), 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+};
+static_assert(sizeof(kTypeTraits) / sizeof(kTypeTraits[0]) == kTypeTableSize,
+              "one entry for every type of the table");
 
 size_t builtInSize(type_code type)
 {
-	switch (type) {
-	case B_INT8_TYPE:
-	case B_UINT8_TYPE:
-	case B_BOOL_TYPE:
-		return 1;
-	case B_INT16_TYPE:
-	case B_UINT16_TYPE:
-		return 2;
-	case B_INT32_TYPE:
-	case B_UINT32_TYPE:
-	case B_FLOAT_TYPE:
-		return 4;
-	case B_INT64_TYPE:
-	case B_UINT64_TYPE:
-	case B_DOUBLE_TYPE:
-		return 8;
-	case B_POINT_TYPE:
-		return sizeof(BPoint);
-	case B_RECT_TYPE:
-		return sizeof(BRect);
-	case B_POINTER_TYPE:
-		return sizeof(void*);
-	case B_MESSENGER_TYPE:
-		return 2 * sizeof(int32);
-	default:
-		return 0;
-	}
-}
-
-// Integers of more than one byte are written as varints; 0 for other types,
-// negative for signed ones.
-int integerWidth(type_code type)
-{
-	switch (type) {
-	case B_INT16_TYPE:
-		return -2;
-	case B_UINT16_TYPE:
-		return 2;
-	case B_INT32_TYPE:
-		return -4;
-	case B_UINT32_TYPE:
-		return 4;
-	case B_INT64_TYPE:
-		return -8;
-	case B_UINT64_TYPE:
-		return 8;
-	default:
-		return 0;
-	}
+	return kTypeTraits[typeIndex(type)].size;
 }
 
 uint64 zigzag(int64 value)
@@ -451,6 +408,48 @@ bool hasNul(std::string_view name)
 	return false;
 }
 
+uint64 loadWord(const uint8* bytes)
+{
+	uint64 word;
+	memcpy(&word, bytes, 8);
+	return word;
+}
+
+bool wordHasZero(uint64 word)
+{
+	return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+}
+
+// The key of a name that lies in the input before `end`, eight bytes at a
+// time where the input holds them; false when the name holds a NUL.
+bool scanName(const uint8* name, size_t length, const uint8* end, BPrivate::NameKey& key)
+{
+	uint64 prefix = 0;
+	bool nul = false;
+	size_t i = 0;
+	for (; i + 8 <= length; i += 8) {
+		uint64 word = loadWord(name + i);
+		if (i == 0)
+			prefix = word;
+		nul |= wordHasZero(word);
+	}
+	if (i < length) {
+		size_t rest = length - i;
+		uint64 word = 0;
+		if ((size_t)(end - (name + i)) >= 8)
+			word = loadWord(name + i);
+		else
+			memcpy(&word, name + i, rest);
+		uint64 mask = (uint64(1) << (8 * rest)) - 1;
+		if (i == 0)
+			prefix = word & mask;
+		// Bytes past the name count as nonzero.
+		nul |= wordHasZero(word | ~mask);
+	}
+	key = BPrivate::NameKey(reinterpret_cast<const char*>(name), length, prefix);
+	return !nul;
+}
+
 bool stripsNul(const MessageField* field)
 {
 	return field->Type() == B_STRING_TYPE && !field->IsFixedSize();
@@ -463,38 +462,48 @@ bool stripsNul(const MessageField* field)
 class NameSet
 {
 public:
-	explicit NameSet(size_t expected) : fCount(0), fBits(0)
-	{
-		if (expected > kListed)
-			fSet.reserve(expected);
-	}
+	explicit NameSet(size_t expected) : fCount(0), fBits(0), fExpected(expected) {}
 
 	// False if the name was there already.
-	bool Insert(const BPrivate::NameKey& key)
+	[[gnu::always_inline]] bool Insert(const BPrivate::NameKey& key)
 	{
-		std::string_view name = key.View();
 		if (fCount < kListed) {
 			uint64 bit = key.Bit();
 			bool maybe = (fBits & bit) != 0;
 			fBits |= bit;
 			for (size_t i = 0; maybe && i < fCount; i++) {
-				if (fListed[i] == name)
+				const Entry& entry = fListed[i];
+				if (entry.prefix == key.prefix && entry.length == key.length &&
+				    (key.length <= 8 || memcmp(entry.data + 8, key.data + 8, key.length - 8) == 0))
 					return false;
 			}
-			fListed[fCount++] = name;
+			fListed[fCount++] = Entry{key.data, key.length, key.prefix};
 			return true;
 		}
-		if (fSet.empty())
-			fSet.insert(fListed, fListed + kListed);
-		return fSet.insert(name).second;
+		if (fSet == NULL) {
+			// Made only past the listed names: most messages have fewer.
+			fSet.reset(new std::unordered_set<std::string_view>);
+			fSet->reserve(fExpected);
+			for (const Entry& entry : fListed)
+				fSet->insert(std::string_view(entry.data, entry.length));
+		}
+		return fSet->insert(key.View()).second;
 	}
 
 private:
+	struct Entry
+	{
+		const char* data;
+		size_t length;
+		uint64 prefix;
+	};
 	static const size_t kListed = 16;
-	std::string_view fListed[kListed];
+	// Only the first fCount are set.
+	Entry fListed[kListed];
 	size_t fCount;
 	uint64 fBits;
-	std::unordered_set<std::string_view> fSet;
+	size_t fExpected;
+	std::unique_ptr<std::unordered_set<std::string_view>> fSet;
 };
 
 // How a message is read: `out` NULL only checks it (`seen` then catches
@@ -530,7 +539,7 @@ status_t takeValue(ParseState& state, MessageField* field, type_code type, const
 	return B_OK;
 }
 
-bool nameIsRepeated(ParseState& state, const BPrivate::NameKey& key, NameSet* seen)
+inline bool nameIsRepeated(ParseState& state, const BPrivate::NameKey& key, NameSet* seen)
 {
 	if (state.out == NULL)
 		return !seen->Insert(key);
@@ -594,6 +603,25 @@ status_t parseField1(Reader& reader, ParseState& state, NameSet* seen)
 	return B_OK;
 }
 
+// A value whose size the parser already made exact needs no further check.
+bool needsCheck(uint8 index, bool fixedSize)
+{
+	return !fixedSize || kTypeTraits[index].size == 0;
+}
+
+// The checks of takeValue() without storing.
+status_t checkValue(ParseState& state, type_code type, const void* data, size_t size)
+{
+	if (state.trusted && type == B_MESSAGE_TYPE)
+		return size != 0 ? B_OK : B_BAD_DATA;
+	int32 levels = 0;
+	if (BPrivate::CheckFieldValue(type, data, size, state.depth + 1, &levels) != B_OK)
+		return B_BAD_DATA;
+	if (type == B_MESSAGE_TYPE && levels + 1 > state.levels)
+		state.levels = levels + 1;
+	return B_OK;
+}
+
 status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 {
 	uint8 kind;
@@ -615,10 +643,9 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 	const uint8* nameBytes;
 	if (!reader.ReadSize(nameLength) || nameLength == 0 || !reader.ReadBytes(nameLength, nameBytes))
 		return B_BAD_DATA;
-	std::string_view name(reinterpret_cast<const char*>(nameBytes), nameLength);
-	if (hasNul(name))
+	BPrivate::NameKey key(NULL, 0, 0);
+	if (!scanName(nameBytes, nameLength, reader.End(), key) && !state.trusted)
 		return B_BAD_DATA;
-	BPrivate::NameKey key(name);
 	if (nameIsRepeated(state, key, seen))
 		return B_BAD_DATA;
 
@@ -629,15 +656,61 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 		return B_BAD_DATA;
 	bool fixedSize = (kind & kKindFixedSize) != 0;
 	MessageFields* out = state.out;
-	MessageField* field = out != NULL ? out->Add(key, type, fixedSize) : NULL;
+	const TypeTraits& traits = kTypeTraits[index];
+	int width = fixedSize ? traits.width : 0;
 
+	if (count == 1) {
+		// Most fields: the value goes straight into a new field.
+		if (width != 0) {
+			uint64 encoded;
+			char item[8];
+			if (!reader.ReadVarint(encoded) || !varintAsInteger(encoded, width, item))
+				return B_BAD_DATA;
+			size_t itemSize = width < 0 ? -width : width;
+			if (out != NULL) {
+				char* space = out->AddWithSpace(key, type, index, true, itemSize);
+				if (itemSize == 8)
+					memcpy(space, item, 8);
+				else if (itemSize == 4)
+					memcpy(space, item, 4);
+				else
+					memcpy(space, item, 2);
+			}
+			return B_OK;
+		}
+		size_t valueSize = fixedSize ? traits.size : 0;
+		bool string = !fixedSize && type == B_STRING_TYPE;
+		const uint8* value;
+		if ((valueSize == 0 && (!reader.ReadSize(valueSize) || (valueSize == 0 && !string))) ||
+		    !reader.ReadBytes(valueSize, value))
+			return B_BAD_DATA;
+		if (string) {
+			// Any byte may be in a string but its end; it gets its NUL back.
+			if (out != NULL) {
+				char* target = out->AddWithSpace(key, type, index, false, valueSize + 1);
+				memcpy(target, value, valueSize);
+				target[valueSize] = '\0';
+			}
+			return B_OK;
+		}
+		if (needsCheck(index, fixedSize)) {
+			status_t status = checkValue(state, type, value, valueSize);
+			if (status != B_OK)
+				return status;
+		}
+		if (out != NULL)
+			BPrivate::CopyBytes(out->AddWithSpace(key, type, index, fixedSize, valueSize), value,
+			                    valueSize);
+		return B_OK;
+	}
+
+	MessageField* field = out != NULL ? out->Add(key, type, fixedSize) : NULL;
 	if (fixedSize) {
-		int width = integerWidth(type);
 		if (width != 0) {
 			size_t itemSize = width < 0 ? -width : width;
 			if (count > reader.Remaining())
 				return B_BAD_DATA;
-			if (field != NULL && count > 1)
+			if (field != NULL)
 				out->ReserveValues(field, (int32)count, count * itemSize);
 			char item[8];
 			for (size_t i = 0; i < count; i++) {
@@ -649,25 +722,30 @@ status_t parseField2(Reader& reader, ParseState& state, NameSet* seen)
 			}
 			return B_OK;
 		}
-		size_t itemSize = builtInSize(type);
+		size_t itemSize = traits.size;
 		if (itemSize == 0 && (!reader.ReadSize(itemSize) || itemSize == 0))
 			return B_BAD_DATA;
 		const uint8* items;
 		if (count > reader.Remaining() / itemSize || !reader.ReadBytes(count * itemSize, items))
 			return B_BAD_DATA;
-		if (field != NULL && count > 1)
+		if (field != NULL)
 			out->ReserveValues(field, (int32)count, count * itemSize);
+		bool check = needsCheck(index, true);
 		for (size_t i = 0; i < count; i++) {
-			status_t status = takeValue(state, field, type, items + i * itemSize, itemSize);
-			if (status != B_OK)
-				return status;
+			if (check) {
+				status_t status = checkValue(state, type, items + i * itemSize, itemSize);
+				if (status != B_OK)
+					return status;
+			}
+			if (field != NULL && out->Append(field, items + i * itemSize, itemSize) != B_OK)
+				return B_NO_MEMORY;
 		}
 		return B_OK;
 	}
 
 	if (count > reader.Remaining())
 		return B_BAD_DATA;
-	if (field != NULL && count > 1)
+	if (field != NULL)
 		out->ReserveValues(field, (int32)count, 0);
 	bool string = type == B_STRING_TYPE;
 	for (size_t i = 0; i < count; i++) {
@@ -783,34 +861,52 @@ status_t readTotalSize(const uint8* data, size_t available, uint32* totalSize)
 
 // #pragma mark - writing
 
+// A field's bytes before its values: kind, type code, name, count, and for
+// a fixed-size field of a type of no size of its own the size of each value.
+size_t fieldHeadSize(uint8 index, bool fixedSize, size_t nameLength, size_t count, size_t itemSize)
+{
+	size_t size = 1 + (index == 0 ? 4 : 0) + varintSize(nameLength) + nameLength;
+	if (count != 1)
+		size += varintSize(count);
+	if (fixedSize && kTypeTraits[index].size == 0)
+		size += varintSize(itemSize);
+	return size;
+}
+
+size_t valueFlatSize(type_code type, uint8 index, bool fixedSize, const char* data, size_t size)
+{
+	if (fixedSize) {
+		int width = kTypeTraits[index].width;
+		return width != 0 ? varintSize(integerAsVarint(data, width)) : size;
+	}
+	size_t stored = type == B_STRING_TYPE ? size - 1 : size;
+	return varintSize(stored) + stored;
+}
+
+size_t fieldFlatSize(const MessageField* field)
+{
+	int32 values = field->CountValues();
+	type_code type = field->Type();
+	uint8 index = field->TypeIndex();
+	bool fixedSize = field->IsFixedSize();
+	const FieldValue& first = field->ValueAt(0);
+	size_t size = fieldHeadSize(index, fixedSize, field->NameLength(), values, first.size);
+	if (fixedSize && kTypeTraits[index].width == 0)
+		return size + (size_t)values * first.size;
+	size += valueFlatSize(type, index, fixedSize, first.data, first.size);
+	for (int32 j = 1; j < values; j++) {
+		const FieldValue& value = field->ValueAt(j);
+		size += valueFlatSize(type, index, fixedSize, value.data, value.size);
+	}
+	return size;
+}
+
 size_t fieldsSize(const MessageFields* fields)
 {
 	size_t size = 0;
 	int32 count = fields != NULL ? fields->CountFields() : 0;
-	for (int32 i = 0; i < count; i++) {
-		const MessageField* field = fields->FieldAt(i);
-		int32 values = field->CountValues();
-		size += 1 + (typeIndex(field->Type()) == 0 ? 4 : 0) + varintSize(field->NameLength()) +
-		        field->NameLength() + (values > 1 ? varintSize(values) : 0);
-		if (field->IsFixedSize()) {
-			int width = integerWidth(field->Type());
-			if (width != 0) {
-				for (int32 j = 0; j < values; j++)
-					size += varintSize(integerAsVarint(field->ValueAt(j).data, width));
-				continue;
-			}
-			uint32 itemSize = field->ValueAt(0).size;
-			if (builtInSize(field->Type()) == 0)
-				size += varintSize(itemSize);
-			size += (size_t)values * itemSize;
-			continue;
-		}
-		size_t strip = stripsNul(field) ? 1 : 0;
-		for (int32 j = 0; j < values; j++) {
-			size_t valueSize = field->ValueAt(j).size - strip;
-			size += varintSize(valueSize) + valueSize;
-		}
-	}
+	for (int32 i = 0; i < count; i++)
+		size += fieldFlatSize(fields->FieldAt(i));
 	return size;
 }
 
@@ -823,59 +919,116 @@ size_t totalSizeFor(size_t bodySize, int32 fieldCount)
 	return total;
 }
 
-size_t flattenedSize(const MessageFields* fields)
+size_t bodySize(const MessageFields* fields)
 {
 	if (fields == NULL)
-		return totalSizeFor(0, 0);
-	size_t size = fields->CachedFlatSize();
-	if (size == 0) {
-		size = totalSizeFor(fieldsSize(fields), fields->CountFields());
-		fields->SetCachedFlatSize(size);
+		return 0;
+	size_t size = fields->CachedBodySize();
+	if (size == MessageFields::kUnknownSize) {
+		size = fieldsSize(fields);
+		fields->SetCachedBodySize(size);
+	} else {
+		// Kept up to date change by change; a debug build checks the sums.
+		assert(size == fieldsSize(fields));
 	}
 	return size;
 }
 
-void writeMessage(uint8* buffer, size_t totalSize, uint32 what, const MessageFields* fields)
+size_t flattenedSize(const MessageFields* fields)
 {
-	Writer writer(buffer);
+	return totalSizeFor(bodySize(fields), fields != NULL ? fields->CountFields() : 0);
+}
+
+// What the body size becomes when `field`, which held `oldCount` values,
+// gained its last one; kUnknownSize stays unknown.
+size_t grownBodySize(size_t oldSize, const MessageField* field, int32 oldCount)
+{
+	if (oldSize == MessageFields::kUnknownSize)
+		return oldSize;
+	uint8 index = field->TypeIndex();
+	bool fixedSize = field->IsFixedSize();
+	const FieldValue& first = field->ValueAt(0);
+	const FieldValue& added = field->ValueAt(oldCount);
+	size_t size =
+	    oldSize + fieldHeadSize(index, fixedSize, field->NameLength(), oldCount + 1, first.size);
+	if (oldCount > 0)
+		size -= fieldHeadSize(index, fixedSize, field->NameLength(), oldCount, first.size);
+	return size + valueFlatSize(field->Type(), index, fixedSize, added.data, added.size);
+}
+
+inline uint8* putVarint(uint8* out, uint64 value)
+{
+	while (value >= 0x80) {
+		*out++ = (uint8)(value | 0x80);
+		value >>= 7;
+	}
+	*out++ = (uint8)value;
+	return out;
+}
+
+uint8* writeFields(uint8* out, const MessageFields* fields)
+{
 	int32 count = fields != NULL ? fields->CountFields() : 0;
-	writer.PutBytes(kMagic, sizeof(kMagic));
-	writer.PutUInt8(kVersion2);
-	writer.PutVarint(totalSize);
-	writer.PutUInt32(what);
-	writer.PutVarint(count);
 	for (int32 i = 0; i < count; i++) {
 		const MessageField* field = fields->FieldAt(i);
 		int32 values = field->CountValues();
-		uint8 index = typeIndex(field->Type());
-		writer.PutUInt8(index | (field->IsFixedSize() ? kKindFixedSize : 0) |
-		                (values == 1 ? kKindOneValue : 0));
-		if (index == 0)
-			writer.PutUInt32(field->Type());
-		writer.PutVarint(field->NameLength());
-		writer.PutBytes(field->Name(), field->NameLength());
+		type_code type = field->Type();
+		bool fixedSize = field->IsFixedSize();
+		uint8 index = field->TypeIndex();
+		const TypeTraits& traits = kTypeTraits[index];
+		*out++ = index | (fixedSize ? kKindFixedSize : 0) | (values == 1 ? kKindOneValue : 0);
+		if (index == 0) {
+			memcpy(out, &type, 4);
+			out += 4;
+		}
+		uint32 nameLength = field->NameLength();
+		out = putVarint(out, nameLength);
+		BPrivate::CopyBytes(out, field->Name(), nameLength);
+		out += nameLength;
 		if (values != 1)
-			writer.PutVarint(values);
-		if (field->IsFixedSize()) {
-			int width = integerWidth(field->Type());
+			out = putVarint(out, values);
+		const FieldValue& first = field->ValueAt(0);
+		if (fixedSize) {
+			int width = traits.width;
 			if (width != 0) {
-				for (int32 j = 0; j < values; j++)
-					writer.PutVarint(integerAsVarint(field->ValueAt(j).data, width));
+				out = putVarint(out, integerAsVarint(first.data, width));
+				for (int32 j = 1; j < values; j++)
+					out = putVarint(out, integerAsVarint(field->ValueAt(j).data, width));
 				continue;
 			}
-			if (index == 0 || builtInSize(field->Type()) == 0)
-				writer.PutVarint(field->ValueAt(0).size);
-			for (int32 j = 0; j < values; j++)
-				writer.PutBytes(field->ValueAt(j).data, field->ValueAt(j).size);
+			if (traits.size == 0)
+				out = putVarint(out, first.size);
+			BPrivate::CopyBytes(out, first.data, first.size);
+			out += first.size;
+			for (int32 j = 1; j < values; j++) {
+				BPrivate::CopyBytes(out, field->ValueAt(j).data, first.size);
+				out += first.size;
+			}
 			continue;
 		}
 		size_t strip = stripsNul(field) ? 1 : 0;
 		for (int32 j = 0; j < values; j++) {
 			const FieldValue& value = field->ValueAt(j);
-			writer.PutVarint(value.size - strip);
-			writer.PutBytes(value.data, value.size - strip);
+			size_t stored = value.size - strip;
+			out = putVarint(out, stored);
+			BPrivate::CopyBytes(out, value.data, stored);
+			out += stored;
 		}
 	}
+	return out;
+}
+
+void writeMessage(uint8* buffer, size_t totalSize, uint32 what, const MessageFields* fields)
+{
+	uint8* out = buffer;
+	memcpy(out, kMagic, sizeof(kMagic));
+	out[4] = kVersion2;
+	out = putVarint(out + 5, totalSize);
+	memcpy(out, &what, 4);
+	out = putVarint(out + 4, fields != NULL ? fields->CountFields() : 0);
+	out = writeFields(out, fields);
+	assert(out == buffer + totalSize);
+	(void)out;
 }
 
 void makeEmpty(BMessage* message)
@@ -887,6 +1040,11 @@ void makeEmpty(BMessage* message)
 } // namespace
 
 // #pragma mark - shared with BMessage
+
+uint8 BPrivate::TypeIndexOf(type_code type)
+{
+	return typeIndex(type);
+}
 
 status_t BPrivate::CheckFieldValue(type_code type, const void* data, size_t size, int32 depth,
                                    int32* levels)
@@ -903,6 +1061,42 @@ status_t BPrivate::CheckFieldValue(type_code type, const void* data, size_t size
 	if (type == B_MESSAGE_TYPE)
 		return parseMessage(static_cast<const uint8*>(data), size, depth, NULL, NULL, levels);
 	return B_OK;
+}
+
+status_t BPrivate::MessageCodec::AddValue(BMessage* target, const char* name, type_code type,
+                                          const void* data, size_t size, bool fixedSize)
+{
+	if (name == NULL || name[0] == '\0')
+		return B_BAD_VALUE;
+	BPrivate::NameKey key(name);
+	try {
+		MessageFields* fields = target->fFields;
+		if (fields == NULL)
+			fields = target->fFields = MessageFields::Create();
+		int32 index = fields->IndexOf(key);
+		size_t body = fields->CachedBodySize();
+		if (index < 0) {
+			uint8 table = typeIndex(type);
+			BPrivate::CopyBytes(fields->AddWithSpace(key, type, table, fixedSize, size), data,
+			                    size);
+			if (body != MessageFields::kUnknownSize) {
+				fields->SetCachedBodySize(
+				    body + fieldHeadSize(table, fixedSize, key.length, 1, size) +
+				    valueFlatSize(type, table, fixedSize, static_cast<const char*>(data), size));
+			}
+			return B_OK;
+		}
+		MessageField* field = fields->FieldAt(index);
+		if (field->Type() != type)
+			return B_BAD_TYPE;
+		int32 count = field->CountValues();
+		status_t status = fields->Append(field, data, size);
+		if (status == B_OK)
+			fields->SetCachedBodySize(grownBodySize(body, field, count));
+		return status;
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 }
 
 status_t BPrivate::MessageCodec::AddFlattened(BMessage* target, const char* name,
@@ -935,10 +1129,14 @@ status_t BPrivate::MessageCodec::AddFlattened(BMessage* target, const char* name
 	bool created = false;
 	try {
 		if (fields == NULL)
-			fields = target->fFields = new MessageFields;
+			fields = target->fFields = MessageFields::Create();
+		size_t body = fields->CachedBodySize();
+		int32 count = 0;
 		if (field == NULL) {
 			field = fields->Add(key, B_MESSAGE_TYPE, false);
 			created = true;
+		} else {
+			count = field->CountValues();
 		}
 		char* space = fields->AppendSpace(field, size);
 		if (space == NULL) {
@@ -948,6 +1146,7 @@ status_t BPrivate::MessageCodec::AddFlattened(BMessage* target, const char* name
 		}
 		writeMessage(reinterpret_cast<uint8*>(space), size, message->what, message->fFields);
 		fields->NoteNesting(levels + 1);
+		fields->SetCachedBodySize(grownBodySize(body, field, count));
 	} catch (const std::bad_alloc&) {
 		if (created)
 			fields->RemoveAt(fields->CountFields() - 1);
@@ -961,11 +1160,11 @@ status_t BPrivate::MessageCodec::UnflattenTrusted(BMessage* target, const char* 
 {
 	try {
 		MessageFields* fields = target->fFields;
-		std::unique_ptr<MessageFields> aside;
+		BPrivate::FieldsPointer aside;
 		if (mayOverlap || fields == NULL) {
 			// Parsed aside and swapped in: the input may lie inside the
 			// target itself.
-			aside.reset(new MessageFields);
+			aside.reset(MessageFields::Create());
 			fields = aside.get();
 		} else {
 			fields->Clear();
@@ -979,7 +1178,7 @@ status_t BPrivate::MessageCodec::UnflattenTrusted(BMessage* target, const char* 
 		}
 		fields->NoteNesting(nestingBound);
 		if (aside != NULL) {
-			delete target->fFields;
+			MessageFields::Dispose(target->fFields);
 			target->fFields = aside.release();
 		}
 		target->what = newWhat;
@@ -1071,13 +1270,13 @@ status_t BMessage::Unflatten(const char* flatBuffer, ssize_t size)
 		try {
 			// Parsed aside and swapped in: the input may lie inside this
 			// very message (a nested message found in it).
-			std::unique_ptr<MessageFields> parsed(new MessageFields);
+			BPrivate::FieldsPointer parsed(MessageFields::Create());
 			uint32 newWhat = 0;
 			int32 levels = 0;
 			status = parseMessage(data, totalSize, 0, &newWhat, parsed.get(), &levels);
 			if (status == B_OK) {
 				parsed->NoteNesting(levels);
-				delete fFields;
+				MessageFields::Dispose(fFields);
 				fFields = parsed.release();
 				what = newWhat;
 				return B_OK;
@@ -1087,7 +1286,7 @@ status_t BMessage::Unflatten(const char* flatBuffer, ssize_t size)
 		}
 	}
 
-	delete fFields;
+	MessageFields::Dispose(fFields);
 	fFields = NULL;
 	what = 0;
 	return status;

@@ -23,6 +23,10 @@ status_t CheckFieldValue(type_code type, const void* data, size_t size, int32 de
 
 struct MessageCodec
 {
+	// The typed adds: a value of its type's exact size (a string with its
+	// NUL), so it needs no check.
+	static status_t AddValue(BMessage* target, const char* name, type_code type, const void* data,
+	                         size_t size, bool fixedSize);
 	// AddMessage: flattens `message` straight into a new value of the field.
 	static status_t AddFlattened(BMessage* target, const char* name, const BMessage* message);
 	// FindMessage: reads a nested message that a message holds, so was
