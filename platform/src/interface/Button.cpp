@@ -2,6 +2,8 @@
 
 #include <Window.h>
 
+#include "TextMetrics.h"
+
 #include <cmath>
 
 B_REGISTER_ARCHIVABLE(BButton);
@@ -20,18 +22,23 @@ const float kDefaultInset = 3;
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
                  uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags), fDefault(false),
-      fTellingWindow(false)
+      fTellingWindow(false), fLabelMetrics(new BPrivate::TextMetrics)
 {
 }
 
-BButton::BButton(BMessage* archive) : BControl(archive), fDefault(false), fTellingWindow(false)
+BButton::BButton(BMessage* archive)
+    : BControl(archive), fDefault(false), fTellingWindow(false),
+      fLabelMetrics(new BPrivate::TextMetrics)
 {
 	bool isDefault;
 	if (archive->FindBool("_default", &isDefault) == B_OK)
 		fDefault = isDefault;
 }
 
-BButton::~BButton() {}
+BButton::~BButton()
+{
+	delete fLabelMetrics;
+}
 
 BArchivable* BButton::Instantiate(BMessage* archive)
 {
@@ -246,10 +253,10 @@ void BButton::SetLabel(const char* label)
 
 void BButton::GetPreferredSize(float* width, float* height)
 {
+	float labelWidth;
 	font_height fh;
-	GetFontHeight(&fh);
-	const char* label = Label();
-	float labelWidth = label != NULL ? ceilf(StringWidth(label)) : 0;
+	fLabelMetrics->Measure(this, Label(), &labelWidth, &fh);
+	labelWidth = ceilf(labelWidth);
 	float extra = IsDefault() ? 2 * kDefaultInset : 0;
 	if (width != NULL)
 		*width = fmaxf(kMinimumWidth, labelWidth + kHorizontalPadding) + extra;

@@ -759,7 +759,9 @@ BRect BView::Bounds() const
 
 void BView::MoveTo(BPoint where)
 {
-	_SetFrame(BRect(where.x, where.y, where.x + fFrame.Width(), where.y + fFrame.Height()));
+	BRect frame(where.x, where.y, where.x + fFrame.Width(), where.y + fFrame.Height());
+	if (frame != fFrame)
+		_SetFrame(frame);
 }
 
 void BView::MoveTo(float x, float y)
@@ -774,7 +776,9 @@ void BView::MoveBy(float dx, float dy)
 
 void BView::ResizeTo(float width, float height)
 {
-	_SetFrame(BRect(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height));
+	BRect frame(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height);
+	if (frame != fFrame)
+		_SetFrame(frame);
 }
 
 void BView::ResizeBy(float dx, float dy)
@@ -794,8 +798,12 @@ void BView::_SetFrame(BRect frame)
 	float dy = frame.Height() - oldFrame.Height();
 	bool resized = dx != 0 || dy != 0;
 
-	if (fWindow != NULL)
+	if (fWindow != NULL) {
+		// Only this view's placement and its children's depend on its frame.
+		if (fFirstChild != NULL || fWindow->fData->fPlacedView == this)
+			fWindow->fData->PlacementChanged();
 		_InvalidateFrameInParent(oldFrame);
+	}
 	fFrame = frame;
 	if (fParent != NULL)
 		fParent->_ChildrenChanged();
@@ -805,8 +813,12 @@ void BView::_SetFrame(BRect frame)
 	}
 
 	if (resized) {
-		for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
-			child->_ParentResized(dx, dy);
+		// Children pinned to the top left corner (as boxes place theirs)
+		// stay where they are.
+		for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling) {
+			if (child->fResizingMode != (B_FOLLOW_LEFT | B_FOLLOW_TOP))
+				child->_ParentResized(dx, dy);
+		}
 	}
 	if ((fFlags & B_FRAME_EVENTS) != 0) {
 		if (moved)
@@ -860,6 +872,7 @@ void BView::ScrollTo(BPoint where)
 	fScroll = where;
 	if (fWindow != NULL) {
 		fWindow->fData->GeometryChanged();
+		fWindow->fData->PlacementChanged();
 		Invalidate();
 	}
 	// A view that scrolls itself (arrow keys, ScrollToSelection) moves its
@@ -887,6 +900,22 @@ BPoint BView::_WindowOffset() const
 
 bool BView::_Placement(BPoint* offset, BRect* visible) const
 {
+	BPrivate::WindowData* data = fWindow != NULL ? fWindow->fData : NULL;
+	if (data != NULL && data->fPlacedView != NULL) {
+		if (data->fPlacedView == this) {
+			*offset = data->fPlacedOffset;
+			*visible = data->fPlacedVisible;
+			return visible->IsValid();
+		}
+		// One step down from the parent's, as the walk below takes it.
+		if (data->fPlacedView == fParent) {
+			BPoint parentOffset = data->fPlacedOffset;
+			*visible = data->fPlacedVisible & fFrame.OffsetByCopy(parentOffset);
+			*offset = parentOffset + (fFrame.LeftTop() - fScroll);
+			return visible->IsValid();
+		}
+	}
+
 	// Collect the chain first: the placement is built from the root down.
 	const BView* chain[64];
 	std::vector<const BView*> longChain;
@@ -913,6 +942,15 @@ bool BView::_Placement(BPoint* offset, BRect* visible) const
 	}
 	*offset = parentOffset;
 	*visible = clip;
+	if (data != NULL) {
+		bool hidden = false;
+		for (int32 i = 0; i < depth && !hidden; i++)
+			hidden = (depth <= 64 ? chain[i] : longChain[i])->fShowLevel > 0;
+		data->fPlacedView = this;
+		data->fPlacedOffset = parentOffset;
+		data->fPlacedVisible = clip;
+		data->fPlacedHidden = hidden;
+	}
 	return clip.IsValid();
 }
 
@@ -1039,12 +1077,16 @@ void BView::Show()
 {
 	if (fShowLevel <= 0)
 		return;
+	if (fWindow != NULL)
+		fWindow->fData->PlacementChanged();
 	if (--fShowLevel == 0 && fWindow != NULL)
 		Invalidate();
 }
 
 void BView::Hide()
 {
+	if (fWindow != NULL)
+		fWindow->fData->PlacementChanged();
 	if (fShowLevel++ == 0 && fWindow != NULL) {
 		_InvalidateFrameInParent(fFrame);
 		fWindow->fData->ViewHidden(this);
@@ -1060,6 +1102,13 @@ bool BView::IsHidden() const
 
 bool BView::_IsHiddenInTree() const
 {
+	if (fWindow != NULL) {
+		const BPrivate::WindowData* data = fWindow->fData;
+		if (data->fPlacedView == this)
+			return data->fPlacedHidden;
+		if (data->fPlacedView != NULL && data->fPlacedView == fParent)
+			return fShowLevel > 0 || data->fPlacedHidden;
+	}
 	for (const BView* view = this; view != NULL; view = view->fParent) {
 		if (view->fShowLevel > 0)
 			return true;

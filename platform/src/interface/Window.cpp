@@ -844,6 +844,8 @@ void WindowData::ViewDetached(BView* view)
 	}
 	if (fPainterView == view)
 		fPainterView = NULL;
+	if (fPlacedView == view)
+		fPlacedView = NULL;
 	if (fUpdatingView == view)
 		fUpdatingView = NULL;
 	fPointerViews.erase(std::remove(fPointerViews.begin(), fPointerViews.end(), view),
