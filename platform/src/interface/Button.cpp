@@ -4,6 +4,7 @@
 
 #include "TextMetrics.h"
 
+#include <algorithm>
 #include <cmath>
 
 B_REGISTER_ARCHIVABLE(BButton);
@@ -253,15 +254,12 @@ void BButton::SetLabel(const char* label)
 
 void BButton::GetPreferredSize(float* width, float* height)
 {
-	float labelWidth;
-	font_height fh;
-	fLabelMetrics->Measure(this, Label(), &labelWidth, &fh);
-	labelWidth = ceilf(labelWidth);
+	const BPrivate::TextMetrics::Measures& label = fLabelMetrics->Measure(this, Label());
 	float extra = IsDefault() ? 2 * kDefaultInset : 0;
 	if (width != NULL)
-		*width = fmaxf(kMinimumWidth, labelWidth + kHorizontalPadding) + extra;
+		*width = std::max(kMinimumWidth, label.width + kHorizontalPadding) + extra;
 	if (height != NULL)
-		*height = ceilf(fh.ascent + fh.descent + fh.leading) + kVerticalPadding + extra;
+		*height = label.lineHeight + kVerticalPadding + extra;
 }
 
 void BButton::ResizeToPreferred()

@@ -2,30 +2,33 @@
 
 #include <View.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace BPrivate {
 
-TextMetrics::TextMetrics() : fValid(false), fHasText(false), fWidth(0), fHeight() {}
+TextMetrics::TextMetrics() : fValid(false), fHasText(false), fMeasures{0, 0, 0} {}
 
-void TextMetrics::Measure(const BView* view, const char* text, float* width, font_height* height)
+const TextMetrics::Measures& TextMetrics::Measure(const BView* view, const char* text)
 {
-	BFont font;
-	view->GetFont(&font);
-	bool same = fValid && font == fFont && (text != NULL) == fHasText &&
-	            (text == NULL || strcmp(text, fText.c_str()) == 0);
-	if (!same) {
-		fFont = font;
-		fHasText = text != NULL;
-		fText.assign(text != NULL ? text : "");
-		fWidth = text != NULL ? font.StringWidth(text) : 0;
-		font.GetHeight(&fHeight);
-		fValid = true;
-	}
-	if (width != NULL)
-		*width = fWidth;
-	if (height != NULL)
-		*height = fHeight;
+	view->GetFont(&fCurrent);
+	// Equal bytes are equal fonts; the other way round a difference in a
+	// zero's sign only costs measuring again.
+	if (fValid && memcmp(&fCurrent, &fFont, sizeof(BFont)) == 0 && (text != NULL) == fHasText &&
+	    (text == NULL || strcmp(text, fText.c_str()) == 0))
+		return fMeasures;
+
+	const BFont& font = fCurrent;
+	fFont = font;
+	fHasText = text != NULL;
+	fText.assign(text != NULL ? text : "");
+	font_height height;
+	font.GetHeight(&height);
+	fMeasures.width = ceilf(text != NULL ? font.StringWidth(text) : 0);
+	fMeasures.lineHeight = ceilf(height.ascent + height.descent + height.leading);
+	fMeasures.ascent = ceilf(height.ascent);
+	fValid = true;
+	return fMeasures;
 }
 
 } // namespace BPrivate

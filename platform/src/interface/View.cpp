@@ -747,6 +747,35 @@ void BView::_Detach()
 
 // #pragma mark - Geometry
 
+namespace {
+
+// BRect's OffsetByCopy() and operator&, the same arithmetic without a call
+// through the library's symbol table: placement runs for every view moved.
+inline BRect Offset(BRect r, BPoint by)
+{
+	return BRect(r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y);
+}
+
+inline BRect Intersection(BRect a, BRect b)
+{
+	return BRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+	             std::min(a.bottom, b.bottom));
+}
+
+// True only if a == b: the same bits and no NaN. Cheaper than comparing four
+// floats, and a false answer leaves the exact comparison to the caller.
+inline bool SameBits(const BRect& a, const BRect& b)
+{
+	uint64 x[2];
+	uint64 y[2];
+	static_assert(sizeof(x) == sizeof(BRect), "a BRect is four floats");
+	memcpy(x, &a, sizeof(x));
+	memcpy(y, &b, sizeof(y));
+	return x[0] == y[0] && x[1] == y[1] && !std::isnan(a.left + a.top + a.right + a.bottom);
+}
+
+} // namespace
+
 BRect BView::Frame() const
 {
 	return fFrame;
@@ -760,7 +789,7 @@ BRect BView::Bounds() const
 void BView::MoveTo(BPoint where)
 {
 	BRect frame(where.x, where.y, where.x + fFrame.Width(), where.y + fFrame.Height());
-	if (frame != fFrame)
+	if (!SameBits(frame, fFrame))
 		_SetFrame(frame);
 }
 
@@ -777,7 +806,7 @@ void BView::MoveBy(float dx, float dy)
 void BView::ResizeTo(float width, float height)
 {
 	BRect frame(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height);
-	if (frame != fFrame)
+	if (!SameBits(frame, fFrame))
 		_SetFrame(frame);
 }
 
@@ -793,6 +822,13 @@ void BView::_SetFrame(BRect frame)
 	BRect oldFrame = fFrame;
 	if (frame == oldFrame)
 		return;
+	if (fWindow == NULL && fFirstChild == NULL && (fFlags & B_FRAME_EVENTS) == 0) {
+		// Nothing to invalidate, no child to follow, no hook to call.
+		fFrame = frame;
+		if (fParent != NULL)
+			fParent->_ChildrenChanged();
+		return;
+	}
 	bool moved = frame.LeftTop() != oldFrame.LeftTop();
 	float dx = frame.Width() - oldFrame.Width();
 	float dy = frame.Height() - oldFrame.Height();
@@ -847,7 +883,7 @@ void BView::_InvalidateFrameInParent(BRect frame)
 	BRect visible;
 	if (!fParent->_Placement(&offset, &visible))
 		return;
-	fWindow->fData->Invalidate(frame.OffsetByCopy(offset) & visible);
+	fWindow->fData->Invalidate(Intersection(Offset(frame, offset), visible));
 }
 
 void BView::ResizeToPreferred()
@@ -910,48 +946,55 @@ bool BView::_Placement(BPoint* offset, BRect* visible) const
 		// One step down from the parent's, as the walk below takes it.
 		if (data->fPlacedView == fParent) {
 			BPoint parentOffset = data->fPlacedOffset;
-			*visible = data->fPlacedVisible & fFrame.OffsetByCopy(parentOffset);
+			*visible = Intersection(data->fPlacedVisible, Offset(fFrame, parentOffset));
 			*offset = parentOffset + (fFrame.LeftTop() - fScroll);
 			return visible->IsValid();
 		}
 	}
 
-	// Collect the chain first: the placement is built from the root down.
-	const BView* chain[64];
-	std::vector<const BView*> longChain;
-	int32 depth = 0;
-	for (const BView* view = this; view != NULL; view = view->fParent) {
-		if (depth < 64)
-			chain[depth] = view;
-		else {
-			if (longChain.empty())
-				longChain.assign(chain, chain + 64);
-			longChain.push_back(view);
+	// The walk up to the window, kept out of line: its chain of views would
+	// cost every call above a large stack frame.
+	// clang-format off
+	auto walk = [this, data](BPoint* offset, BRect* visible) __attribute__((noinline)) {
+		// clang-format on
+		// Collect the chain first: the placement is built from the root down.
+		const BView* chain[64];
+		std::vector<const BView*> longChain;
+		int32 depth = 0;
+		for (const BView* view = this; view != NULL; view = view->fParent) {
+			if (depth < 64)
+				chain[depth] = view;
+			else {
+				if (longChain.empty())
+					longChain.assign(chain, chain + 64);
+				longChain.push_back(view);
+			}
+			depth++;
 		}
-		depth++;
-	}
-	BPoint parentOffset(0, 0);
-	BRect clip;
-	bool first = true;
-	for (int32 i = depth - 1; i >= 0; i--) {
-		const BView* view = depth <= 64 ? chain[i] : longChain[i];
-		BRect frame = view->fFrame.OffsetByCopy(parentOffset);
-		clip = first ? frame : (clip & frame);
-		first = false;
-		parentOffset += view->fFrame.LeftTop() - view->fScroll;
-	}
-	*offset = parentOffset;
-	*visible = clip;
-	if (data != NULL) {
-		bool hidden = false;
-		for (int32 i = 0; i < depth && !hidden; i++)
-			hidden = (depth <= 64 ? chain[i] : longChain[i])->fShowLevel > 0;
-		data->fPlacedView = this;
-		data->fPlacedOffset = parentOffset;
-		data->fPlacedVisible = clip;
-		data->fPlacedHidden = hidden;
-	}
-	return clip.IsValid();
+		BPoint parentOffset(0, 0);
+		BRect clip;
+		bool first = true;
+		for (int32 i = depth - 1; i >= 0; i--) {
+			const BView* view = depth <= 64 ? chain[i] : longChain[i];
+			BRect frame = Offset(view->fFrame, parentOffset);
+			clip = first ? frame : Intersection(clip, frame);
+			first = false;
+			parentOffset += view->fFrame.LeftTop() - view->fScroll;
+		}
+		*offset = parentOffset;
+		*visible = clip;
+		if (data != NULL) {
+			bool hidden = false;
+			for (int32 i = 0; i < depth && !hidden; i++)
+				hidden = (depth <= 64 ? chain[i] : longChain[i])->fShowLevel > 0;
+			data->fPlacedView = this;
+			data->fPlacedOffset = parentOffset;
+			data->fPlacedVisible = clip;
+			data->fPlacedHidden = hidden;
+		}
+		return clip.IsValid();
+	};
+	return walk(offset, visible);
 }
 
 void BView::ConvertToParent(BPoint* point) const
@@ -1974,7 +2017,7 @@ void BView::Invalidate(BRect rect)
 	BRect visible;
 	if (!_Placement(&offset, &visible))
 		return;
-	fWindow->fData->Invalidate(rect.OffsetByCopy(offset) & visible);
+	fWindow->fData->Invalidate(Intersection(Offset(rect, offset), visible));
 }
 
 void BView::Invalidate(const BRegion* region)

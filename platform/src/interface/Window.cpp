@@ -400,10 +400,16 @@ void WindowData::Invalidate(BRect rect)
 {
 	if (fOffscreen)
 		return;
-	rect = rect & fFramebuffer.Bounds();
+	// BRect's operator& and Contains(), written out: every moved view comes
+	// here twice.
+	const BRect bounds = fFramebuffer.Bounds();
+	rect = BRect(std::max(rect.left, bounds.left), std::max(rect.top, bounds.top),
+	             std::min(rect.right, bounds.right), std::min(rect.bottom, bounds.bottom));
 	if (!rect.IsValid())
 		return;
-	if (!fDirtyCover.IsValid() || !fDirtyCover.Contains(rect)) {
+	const BRect& cover = fDirtyCover;
+	if (!cover.IsValid() || !(rect.left >= cover.left && rect.right <= cover.right &&
+	                          rect.top >= cover.top && rect.bottom <= cover.bottom)) {
 		fDirty.Include(rect);
 		if (!fDirtyCover.IsValid() ||
 		    rect.Width() * rect.Height() > fDirtyCover.Width() * fDirtyCover.Height())
