@@ -789,8 +789,18 @@ BRect BView::Bounds() const
 void BView::MoveTo(BPoint where)
 {
 	BRect frame(where.x, where.y, where.x + fFrame.Width(), where.y + fFrame.Height());
-	if (!SameBits(frame, fFrame))
-		_SetFrame(frame);
+	if (SameBits(frame, fFrame))
+		return;
+	if (fWindow == NULL && fFirstChild == NULL && (fFlags & B_FRAME_EVENTS) == 0) {
+		// As _SetFrame() does for such a view, without the call.
+		if (frame != fFrame) {
+			fFrame = frame;
+			if (fParent != NULL)
+				fParent->_ChildrenChanged();
+		}
+		return;
+	}
+	_SetFrame(frame);
 }
 
 void BView::MoveTo(float x, float y)
@@ -806,8 +816,17 @@ void BView::MoveBy(float dx, float dy)
 void BView::ResizeTo(float width, float height)
 {
 	BRect frame(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height);
-	if (!SameBits(frame, fFrame))
-		_SetFrame(frame);
+	if (SameBits(frame, fFrame))
+		return;
+	if (fWindow == NULL && fFirstChild == NULL && (fFlags & B_FRAME_EVENTS) == 0) {
+		if (frame != fFrame) {
+			fFrame = frame;
+			if (fParent != NULL)
+				fParent->_ChildrenChanged();
+		}
+		return;
+	}
+	_SetFrame(frame);
 }
 
 void BView::ResizeBy(float dx, float dy)
@@ -877,7 +896,17 @@ void BView::_ParentResized(float dx, float dy)
 
 void BView::_InvalidateFrameInParent(BRect frame)
 {
-	if (fWindow == NULL || fParent == NULL || fParent->_IsHiddenInTree())
+	if (fWindow == NULL || fParent == NULL)
+		return;
+	BPrivate::WindowData* data = fWindow->fData;
+	if (data->fPlacedView == fParent) {
+		// What _IsHiddenInTree() and _Placement() of the parent answer.
+		if (!data->fPlacedHidden && data->fPlacedVisible.IsValid())
+			data->Invalidate(
+			    Intersection(Offset(frame, data->fPlacedOffset), data->fPlacedVisible));
+		return;
+	}
+	if (fParent->_IsHiddenInTree())
 		return;
 	BPoint offset;
 	BRect visible;
@@ -943,11 +972,19 @@ bool BView::_Placement(BPoint* offset, BRect* visible) const
 			*visible = data->fPlacedVisible;
 			return visible->IsValid();
 		}
-		// One step down from the parent's, as the walk below takes it.
+		// One step down from the parent's, as the walk below takes it. A
+		// view with children keeps it in the parent's place: they usually
+		// ask next, and their siblings then find theirs one step down.
 		if (data->fPlacedView == fParent) {
 			BPoint parentOffset = data->fPlacedOffset;
 			*visible = Intersection(data->fPlacedVisible, Offset(fFrame, parentOffset));
 			*offset = parentOffset + (fFrame.LeftTop() - fScroll);
+			if (fFirstChild != NULL) {
+				data->fPlacedView = this;
+				data->fPlacedOffset = *offset;
+				data->fPlacedVisible = *visible;
+				data->fPlacedHidden = data->fPlacedHidden || fShowLevel > 0;
+			}
 			return visible->IsValid();
 		}
 	}

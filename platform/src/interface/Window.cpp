@@ -415,7 +415,8 @@ void WindowData::Invalidate(BRect rect)
 		    rect.Width() * rect.Height() > fDirtyCover.Width() * fDirtyCover.Height())
 			fDirtyCover = rect;
 	}
-	ScheduleUpdate();
+	if (!fUpdatePending)
+		ScheduleUpdate();
 }
 
 void WindowData::Invalidate(const BRegion& region)
