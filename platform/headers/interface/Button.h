@@ -2,10 +2,6 @@
 
 #include <Control.h>
 
-namespace BPrivate {
-class TextMetrics;
-} // namespace BPrivate
-
 // A push button. A click (press and release inside) invokes it, and so do
 // space and Enter while it has the focus. The window's default button also
 // takes Enter pressed anywhere in the window.
@@ -59,6 +55,4 @@ private:
 	// Set while the button itself tells the window, whose answer may call
 	// MakeDefault() back.
 	bool fTellingWindow;
-	// The label as last measured, for GetPreferredSize().
-	BPrivate::TextMetrics* fLabelMetrics;
 };

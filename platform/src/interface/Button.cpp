@@ -23,23 +23,18 @@ const float kDefaultInset = 3;
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
                  uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags), fDefault(false),
-      fTellingWindow(false), fLabelMetrics(new BPrivate::TextMetrics)
+      fTellingWindow(false)
 {
 }
 
-BButton::BButton(BMessage* archive)
-    : BControl(archive), fDefault(false), fTellingWindow(false),
-      fLabelMetrics(new BPrivate::TextMetrics)
+BButton::BButton(BMessage* archive) : BControl(archive), fDefault(false), fTellingWindow(false)
 {
 	bool isDefault;
 	if (archive->FindBool("_default", &isDefault) == B_OK)
 		fDefault = isDefault;
 }
 
-BButton::~BButton()
-{
-	delete fLabelMetrics;
-}
+BButton::~BButton() {}
 
 BArchivable* BButton::Instantiate(BMessage* archive)
 {

@@ -3,6 +3,7 @@
 #include <Window.h>
 
 #include "ControlPrivate.h"
+#include "TextMetrics.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -45,10 +46,12 @@ void BControl::_InitData()
 	fFocusChanging = false;
 	fNavigableWhenEnabled = false;
 	fTargetIsOwnWindow = false;
+	fLabelMetrics = new BPrivate::TextMetrics;
 }
 
 BControl::~BControl()
 {
+	delete fLabelMetrics;
 	free(fLabel);
 }
 
@@ -215,12 +218,11 @@ bool BControl::IsEnabled() const
 
 void BControl::GetPreferredSize(float* width, float* height)
 {
-	font_height fh;
-	GetFontHeight(&fh);
+	const BPrivate::TextMetrics::Measures& label = fLabelMetrics->Measure(this, fLabel);
 	if (width != NULL)
-		*width = ceilf(fLabel != NULL ? StringWidth(fLabel) : 0) + 4;
+		*width = label.width + 4;
 	if (height != NULL)
-		*height = ceilf(fh.ascent + fh.descent + fh.leading) + 2;
+		*height = label.lineHeight + 2;
 }
 
 void BControl::ResizeToPreferred()
