@@ -171,8 +171,10 @@ void BControl::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 
 void BControl::SetLabel(const char* label)
 {
-	if (BPrivate::ReplaceString(&fLabel, label))
+	if (BPrivate::ReplaceString(&fLabel, label)) {
+		fLabelMetrics->TextChanged();
 		Invalidate();
+	}
 }
 
 const char* BControl::Label() const

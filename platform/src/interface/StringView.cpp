@@ -57,8 +57,10 @@ status_t BStringView::Archive(BMessage* archive, bool deep) const
 
 void BStringView::SetText(const char* text)
 {
-	if (BPrivate::ReplaceString(&fText, text))
+	if (BPrivate::ReplaceString(&fText, text)) {
+		fTextMetrics->TextChanged();
 		Invalidate();
+	}
 }
 
 const char* BStringView::Text() const

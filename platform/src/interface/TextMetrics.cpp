@@ -7,24 +7,20 @@
 
 namespace BPrivate {
 
-TextMetrics::TextMetrics() : fValid(false), fHasText(false), fMeasures{0, 0, 0} {}
+TextMetrics::TextMetrics() : fValid(false), fMeasures{0, 0, 0} {}
 
 const TextMetrics::Measures& TextMetrics::Measure(const BView* view, const char* text)
 {
 	view->GetFont(&fCurrent);
 	// Equal bytes are equal fonts; the other way round a difference in a
 	// zero's sign only costs measuring again.
-	if (fValid && memcmp(&fCurrent, &fFont, sizeof(BFont)) == 0 && (text != NULL) == fHasText &&
-	    (text == NULL || strcmp(text, fText.c_str()) == 0))
+	if (fValid && memcmp(&fCurrent, &fFont, sizeof(BFont)) == 0)
 		return fMeasures;
 
-	const BFont& font = fCurrent;
-	fFont = font;
-	fHasText = text != NULL;
-	fText.assign(text != NULL ? text : "");
+	fFont = fCurrent;
 	font_height height;
-	font.GetHeight(&height);
-	fMeasures.width = ceilf(text != NULL ? font.StringWidth(text) : 0);
+	fFont.GetHeight(&height);
+	fMeasures.width = ceilf(text != NULL ? fFont.StringWidth(text) : 0);
 	fMeasures.lineHeight = ceilf(height.ascent + height.descent + height.leading);
 	fMeasures.ascent = ceilf(height.ascent);
 	fValid = true;

@@ -1,13 +1,11 @@
 #pragma once
 
-// Internal to the platform layer: a label's width and its font's heights,
-// kept for the preferred size of controls, which boxes ask again on every
-// layout pass. Measuring walks the font's characters under the face's lock;
-// comparing the text and the font is much cheaper.
+// Internal to the platform layer: the width of a control's text and its
+// font's heights, kept for the preferred size, which boxes ask again on
+// every layout pass. Measuring walks the font's characters under the face's
+// lock; comparing the font is much cheaper.
 
 #include <Font.h>
-
-#include <string>
 
 class BView;
 
@@ -28,15 +26,16 @@ public:
 
 	TextMetrics();
 
-	// For text in the view's current font: measured again only when the
-	// text or the font differs from the last time, however either changed
-	// in between.
+	// The owner of the text calls this whenever the text changes.
+	void TextChanged() { fValid = false; }
+
+	// For text in the view's current font: measured again only after
+	// TextChanged() or when the font differs from the last time, however it
+	// changed in between.
 	const Measures& Measure(const BView* view, const char* text);
 
 private:
 	bool fValid;
-	bool fHasText;
-	std::string fText;
 	// What was measured in, and the view's font when last asked.
 	BFont fFont;
 	BFont fCurrent;
