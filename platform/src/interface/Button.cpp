@@ -249,7 +249,7 @@ void BButton::SetLabel(const char* label)
 
 void BButton::GetPreferredSize(float* width, float* height)
 {
-	const BPrivate::TextMetrics::Measures& label = fLabelMetrics->Measure(this, Label());
+	const BPrivate::TextMetrics::Measures& label = fLabelMetrics->Measure(this, fLabel);
 	float extra = IsDefault() ? 2 * kDefaultInset : 0;
 	if (width != NULL)
 		*width = std::max(kMinimumWidth, label.width + kHorizontalPadding) + extra;

@@ -35,7 +35,7 @@ BPoint MarkControl::LabelOrigin(const BControl* control)
 
 void MarkControl::GetPreferredSize(const BControl* control, float* width, float* height)
 {
-	const TextMetrics::Measures& label = control->fLabelMetrics->Measure(control, control->Label());
+	const TextMetrics::Measures& label = control->fLabelMetrics->Measure(control, control->fLabel);
 	float side = label.ascent;
 	if (width != NULL)
 		*width = kLeftMargin + side + kLabelGap + label.width + 2;

@@ -1,7 +1,5 @@
 #include "TextMetrics.h"
 
-#include <View.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -9,14 +7,8 @@ namespace BPrivate {
 
 TextMetrics::TextMetrics() : fValid(false), fMeasures{0, 0, 0} {}
 
-const TextMetrics::Measures& TextMetrics::Measure(const BView* view, const char* text)
+const TextMetrics::Measures& TextMetrics::_Measure(const char* text)
 {
-	view->GetFont(&fCurrent);
-	// Equal bytes are equal fonts; the other way round a difference in a
-	// zero's sign only costs measuring again.
-	if (fValid && memcmp(&fCurrent, &fFont, sizeof(BFont)) == 0)
-		return fMeasures;
-
 	fFont = fCurrent;
 	font_height height;
 	fFont.GetHeight(&height);

@@ -6,8 +6,9 @@
 // lock; comparing the font is much cheaper.
 
 #include <Font.h>
+#include <View.h>
 
-class BView;
+#include <cstring>
 
 namespace BPrivate {
 
@@ -32,9 +33,19 @@ public:
 	// For text in the view's current font: measured again only after
 	// TextChanged() or when the font differs from the last time, however it
 	// changed in between.
-	const Measures& Measure(const BView* view, const char* text);
+	const Measures& Measure(const BView* view, const char* text)
+	{
+		view->GetFont(&fCurrent);
+		// Equal bytes are equal fonts; the other way round a difference in
+		// a zero's sign only costs measuring again.
+		if (fValid && memcmp(&fCurrent, &fFont, sizeof(BFont)) == 0)
+			return fMeasures;
+		return _Measure(text);
+	}
 
 private:
+	const Measures& _Measure(const char* text);
+
 	bool fValid;
 	// What was measured in, and the view's font when last asked.
 	BFont fFont;
