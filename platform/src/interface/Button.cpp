@@ -250,7 +250,10 @@ void BButton::SetLabel(const char* label)
 void BButton::GetPreferredSize(float* width, float* height)
 {
 	const BPrivate::TextMetrics::Measures& label = fLabelMetrics->Measure(this, fLabel);
-	float extra = IsDefault() ? 2 * kDefaultInset : 0;
+	// IsDefault(), without the call.
+	const BWindow* window = Window();
+	const bool isDefault = window != NULL ? window->DefaultButton() == this : fDefault;
+	float extra = isDefault ? 2 * kDefaultInset : 0;
 	if (width != NULL)
 		*width = std::max(kMinimumWidth, label.width + kHorizontalPadding) + extra;
 	if (height != NULL)
