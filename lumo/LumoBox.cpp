@@ -6,6 +6,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string.h>
 
@@ -35,6 +36,13 @@ float sanePreferred(float size)
 	return std::isnan(size) || size < -1 ? -1 : size;
 }
 
+// BRect's operator|, without a call into the platform library per child.
+inline BRect unite(BRect a, BRect b)
+{
+	return BRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+	             std::max(a.bottom, b.bottom));
+}
+
 } // namespace
 
 // An application view's own proportion wins over a box's; the box part of a
@@ -42,7 +50,7 @@ float sanePreferred(float size)
 // The casts cross libraries and cost more than the rest of a pass, so their
 // results are kept per position. A view of the same class at the same
 // address has the same casts, whatever happened in between.
-int32 LumoBox::_ProportionOf(BView* child, size_t position) const
+inline int32 LumoBox::_ProportionOf(BView* child, size_t position) const
 {
 	const std::type_info* type = &typeid(*child);
 	if (position >= fRoles.size())
@@ -304,42 +312,47 @@ void LumoBox::layoutChildren()
 	line.frameHeight = frame.Height();
 	GetPreferredSize(&line.preferredWidth, &line.preferredHeight);
 
-	// The records are kept between passes, so a pass allocates nothing.
+	// The records are kept between passes, so a pass allocates nothing
+	// unless the box has more children than ever before.
+	const size_t capacity = size_t(CountChildren());
+	if (fLaidOut.size() < capacity) {
+		fLaidOut.resize(capacity);
+		fItems.resize(capacity);
+		fFrames.resize(capacity);
+	}
 	BView* labelView = LabelView();
-	fLaidOut.clear();
-	fItems.clear();
+	size_t count = 0;
 	size_t position = 0;
-	int32 skipped = 0;
 	for (BView* child = ChildAt(0); child != NULL; child = child->NextSibling(), position++) {
-		if (child == labelView) {
-			skipped++;
+		if (child == labelView)
 			continue;
-		}
-		LumoLayoutItem item{0, 0, 0};
+		BOX_ASSERT(count < capacity);
+		LumoLayoutItem& item = fItems[count];
+		item.width = 0;
+		item.height = 0;
 		child->GetPreferredSize(&item.width, &item.height);
 		item.width = sanePreferred(item.width);
 		item.height = sanePreferred(item.height);
 		item.proportion = _ProportionOf(child, position);
-		fLaidOut.push_back(child);
-		fItems.push_back(item);
+		fLaidOut[count] = child;
+		count++;
 	}
-	BOX_ASSERT(int32(fLaidOut.size()) + skipped == CountChildren());
-	fFrames.resize(fItems.size());
-	LumoLayOutLine(line, fItems.data(), int32(fItems.size()), fFrames.data());
+	LumoLayOutLine(line, fItems.data(), int32(count), fFrames.data());
 
 	// What moves is invalidated as one rectangle, before the children go
 	// there: their own invalidations then fall inside it.
 	if (Window() != NULL) {
 		BRect changed;
-		for (size_t i = 0; i < fLaidOut.size(); i++) {
+		for (size_t i = 0; i < count; i++) {
 			BRect old = fLaidOut[i]->Frame();
 			if (old != fFrames[i])
-				changed = changed.IsValid() ? changed | old | fFrames[i] : old | fFrames[i];
+				changed = changed.IsValid() ? unite(unite(changed, old), fFrames[i])
+				                            : unite(old, fFrames[i]);
 		}
 		if (changed.IsValid())
 			Invalidate(changed);
 	}
-	for (size_t i = 0; i < fLaidOut.size(); i++) {
+	for (size_t i = 0; i < count; i++) {
 		fLaidOut[i]->MoveTo(fFrames[i].LeftTop());
 		fLaidOut[i]->ResizeTo(fFrames[i].Width(), fFrames[i].Height());
 	}

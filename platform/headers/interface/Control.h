@@ -4,6 +4,11 @@
 #include <Message.h>
 #include <View.h>
 
+namespace BPrivate {
+class MarkControl;
+class TextMetrics;
+} // namespace BPrivate
+
 enum
 {
 	B_CONTROL_OFF = 0,
@@ -94,6 +99,10 @@ protected:
 	bool ShowsFocus() const;
 
 private:
+	// Their preferred sizes measure the label through fLabelMetrics.
+	friend class BButton;
+	friend class BPrivate::MarkControl;
+
 	void _InitData();
 
 	char* fLabel;
@@ -103,4 +112,6 @@ private:
 	bool fFocusChanging;
 	bool fNavigableWhenEnabled;
 	bool fTargetIsOwnWindow;
+	// The label as last measured.
+	BPrivate::TextMetrics* fLabelMetrics;
 };

@@ -2,6 +2,10 @@
 
 #include <View.h>
 
+namespace BPrivate {
+class TextMetrics;
+} // namespace BPrivate
+
 // A line of text that the user cannot edit, drawn in the high colour.
 class BStringView : public BView
 {
@@ -41,4 +45,6 @@ public:
 private:
 	char* fText;
 	alignment fAlign;
+	// The text as last measured, for GetPreferredSize().
+	BPrivate::TextMetrics* fTextMetrics;
 };

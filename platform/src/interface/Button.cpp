@@ -2,6 +2,9 @@
 
 #include <Window.h>
 
+#include "TextMetrics.h"
+
+#include <algorithm>
 #include <cmath>
 
 B_REGISTER_ARCHIVABLE(BButton);
@@ -246,15 +249,15 @@ void BButton::SetLabel(const char* label)
 
 void BButton::GetPreferredSize(float* width, float* height)
 {
-	font_height fh;
-	GetFontHeight(&fh);
-	const char* label = Label();
-	float labelWidth = label != NULL ? ceilf(StringWidth(label)) : 0;
-	float extra = IsDefault() ? 2 * kDefaultInset : 0;
+	const BPrivate::TextMetrics::Measures& label = fLabelMetrics->Measure(this, fLabel);
+	// IsDefault(), without the call.
+	const BWindow* window = Window();
+	const bool isDefault = window != NULL ? window->DefaultButton() == this : fDefault;
+	float extra = isDefault ? 2 * kDefaultInset : 0;
 	if (width != NULL)
-		*width = fmaxf(kMinimumWidth, labelWidth + kHorizontalPadding) + extra;
+		*width = std::max(kMinimumWidth, label.width + kHorizontalPadding) + extra;
 	if (height != NULL)
-		*height = ceilf(fh.ascent + fh.descent + fh.leading) + kVerticalPadding + extra;
+		*height = label.lineHeight + kVerticalPadding + extra;
 }
 
 void BButton::ResizeToPreferred()

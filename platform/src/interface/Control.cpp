@@ -3,6 +3,7 @@
 #include <Window.h>
 
 #include "ControlPrivate.h"
+#include "TextMetrics.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -45,10 +46,12 @@ void BControl::_InitData()
 	fFocusChanging = false;
 	fNavigableWhenEnabled = false;
 	fTargetIsOwnWindow = false;
+	fLabelMetrics = new BPrivate::TextMetrics;
 }
 
 BControl::~BControl()
 {
+	delete fLabelMetrics;
 	free(fLabel);
 }
 
@@ -168,8 +171,10 @@ void BControl::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 
 void BControl::SetLabel(const char* label)
 {
-	if (BPrivate::ReplaceString(&fLabel, label))
+	if (BPrivate::ReplaceString(&fLabel, label)) {
+		fLabelMetrics->TextChanged();
 		Invalidate();
+	}
 }
 
 const char* BControl::Label() const
@@ -215,12 +220,11 @@ bool BControl::IsEnabled() const
 
 void BControl::GetPreferredSize(float* width, float* height)
 {
-	font_height fh;
-	GetFontHeight(&fh);
+	const BPrivate::TextMetrics::Measures& label = fLabelMetrics->Measure(this, fLabel);
 	if (width != NULL)
-		*width = ceilf(fLabel != NULL ? StringWidth(fLabel) : 0) + 4;
+		*width = label.width + 4;
 	if (height != NULL)
-		*height = ceilf(fh.ascent + fh.descent + fh.leading) + 2;
+		*height = label.lineHeight + 2;
 }
 
 void BControl::ResizeToPreferred()

@@ -1,5 +1,7 @@
 #include "MarkControl.h"
 
+#include "TextMetrics.h"
+
 #include <cmath>
 
 namespace BPrivate {
@@ -33,15 +35,12 @@ BPoint MarkControl::LabelOrigin(const BControl* control)
 
 void MarkControl::GetPreferredSize(const BControl* control, float* width, float* height)
 {
-	font_height fh;
-	control->GetFontHeight(&fh);
-	float side = ceilf(fh.ascent);
-	const char* label = control->Label();
-	float labelWidth = label != NULL ? ceilf(control->StringWidth(label)) : 0;
+	const TextMetrics::Measures& label = control->fLabelMetrics->Measure(control, control->fLabel);
+	float side = label.ascent;
 	if (width != NULL)
-		*width = kLeftMargin + side + kLabelGap + labelWidth + 2;
+		*width = kLeftMargin + side + kLabelGap + label.width + 2;
 	if (height != NULL)
-		*height = fmaxf(ceilf(fh.ascent + fh.descent + fh.leading), side) + 2;
+		*height = fmaxf(label.lineHeight, side) + 2;
 }
 
 rgb_color MarkControl::FillColor(const BControl* control, bool pressed)

@@ -3,6 +3,7 @@
 #include <Message.h>
 
 #include "ControlPrivate.h"
+#include "TextMetrics.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,11 +14,12 @@ B_REGISTER_ARCHIVABLE(BStringView);
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
     : BView(frame, name, resizingMode, flags), fText(BPrivate::CopyString(text)),
-      fAlign(B_ALIGN_LEFT)
+      fAlign(B_ALIGN_LEFT), fTextMetrics(new BPrivate::TextMetrics)
 {
 }
 
-BStringView::BStringView(BMessage* archive) : BView(archive), fText(NULL), fAlign(B_ALIGN_LEFT)
+BStringView::BStringView(BMessage* archive)
+    : BView(archive), fText(NULL), fAlign(B_ALIGN_LEFT), fTextMetrics(new BPrivate::TextMetrics)
 {
 	const char* text;
 	if (archive->FindString("_text", &text) == B_OK)
@@ -30,6 +32,7 @@ BStringView::BStringView(BMessage* archive) : BView(archive), fText(NULL), fAlig
 
 BStringView::~BStringView()
 {
+	delete fTextMetrics;
 	free(fText);
 }
 
@@ -54,8 +57,10 @@ status_t BStringView::Archive(BMessage* archive, bool deep) const
 
 void BStringView::SetText(const char* text)
 {
-	if (BPrivate::ReplaceString(&fText, text))
+	if (BPrivate::ReplaceString(&fText, text)) {
+		fTextMetrics->TextChanged();
 		Invalidate();
+	}
 }
 
 const char* BStringView::Text() const
@@ -126,12 +131,11 @@ void BStringView::MessageReceived(BMessage* message)
 
 void BStringView::GetPreferredSize(float* width, float* height)
 {
-	font_height fh;
-	GetFontHeight(&fh);
+	const BPrivate::TextMetrics::Measures& text = fTextMetrics->Measure(this, fText);
 	if (width != NULL)
-		*width = (fText != NULL ? ceilf(StringWidth(fText)) : 0) + 2;
+		*width = text.width + 2;
 	if (height != NULL)
-		*height = ceilf(fh.ascent + fh.descent + fh.leading);
+		*height = text.lineHeight;
 }
 
 void BStringView::ResizeToPreferred()

@@ -750,6 +750,35 @@ void BView::_Detach()
 
 // #pragma mark - Geometry
 
+namespace {
+
+// BRect's OffsetByCopy() and operator&, the same arithmetic without a call
+// through the library's symbol table: placement runs for every view moved.
+inline BRect Offset(BRect r, BPoint by)
+{
+	return BRect(r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y);
+}
+
+inline BRect Intersection(BRect a, BRect b)
+{
+	return BRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+	             std::min(a.bottom, b.bottom));
+}
+
+// True only if a == b: the same bits and no NaN. Cheaper than comparing four
+// floats, and a false answer leaves the exact comparison to the caller.
+inline bool SameBits(const BRect& a, const BRect& b)
+{
+	uint64 x[2];
+	uint64 y[2];
+	static_assert(sizeof(x) == sizeof(BRect), "a BRect is four floats");
+	memcpy(x, &a, sizeof(x));
+	memcpy(y, &b, sizeof(y));
+	return x[0] == y[0] && x[1] == y[1] && !std::isnan(a.left + a.top + a.right + a.bottom);
+}
+
+} // namespace
+
 BRect BView::Frame() const
 {
 	return fFrame;
@@ -762,7 +791,19 @@ BRect BView::Bounds() const
 
 void BView::MoveTo(BPoint where)
 {
-	_SetFrame(BRect(where.x, where.y, where.x + fFrame.Width(), where.y + fFrame.Height()));
+	BRect frame(where.x, where.y, where.x + fFrame.Width(), where.y + fFrame.Height());
+	if (SameBits(frame, fFrame))
+		return;
+	if (fWindow == NULL && fFirstChild == NULL && (fFlags & B_FRAME_EVENTS) == 0) {
+		// As _SetFrame() does for such a view, without the call.
+		if (frame != fFrame) {
+			fFrame = frame;
+			if (fParent != NULL)
+				fParent->_ChildrenChanged();
+		}
+		return;
+	}
+	_SetFrame(frame);
 }
 
 void BView::MoveTo(float x, float y)
@@ -777,7 +818,18 @@ void BView::MoveBy(float dx, float dy)
 
 void BView::ResizeTo(float width, float height)
 {
-	_SetFrame(BRect(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height));
+	BRect frame(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height);
+	if (SameBits(frame, fFrame))
+		return;
+	if (fWindow == NULL && fFirstChild == NULL && (fFlags & B_FRAME_EVENTS) == 0) {
+		if (frame != fFrame) {
+			fFrame = frame;
+			if (fParent != NULL)
+				fParent->_ChildrenChanged();
+		}
+		return;
+	}
+	_SetFrame(frame);
 }
 
 void BView::ResizeBy(float dx, float dy)
@@ -792,13 +844,24 @@ void BView::_SetFrame(BRect frame)
 	BRect oldFrame = fFrame;
 	if (frame == oldFrame)
 		return;
+	if (fWindow == NULL && fFirstChild == NULL && (fFlags & B_FRAME_EVENTS) == 0) {
+		// Nothing to invalidate, no child to follow, no hook to call.
+		fFrame = frame;
+		if (fParent != NULL)
+			fParent->_ChildrenChanged();
+		return;
+	}
 	bool moved = frame.LeftTop() != oldFrame.LeftTop();
 	float dx = frame.Width() - oldFrame.Width();
 	float dy = frame.Height() - oldFrame.Height();
 	bool resized = dx != 0 || dy != 0;
 
-	if (fWindow != NULL)
+	if (fWindow != NULL) {
+		// Only this view's placement and its children's depend on its frame.
+		if (fFirstChild != NULL || fWindow->fData->fPlacedView == this)
+			fWindow->fData->PlacementChanged();
 		_InvalidateFrameInParent(oldFrame);
+	}
 	fFrame = frame;
 	if (fParent != NULL)
 		fParent->_ChildrenChanged();
@@ -808,8 +871,12 @@ void BView::_SetFrame(BRect frame)
 	}
 
 	if (resized) {
-		for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
-			child->_ParentResized(dx, dy);
+		// Children pinned to the top left corner (as boxes place theirs)
+		// stay where they are.
+		for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling) {
+			if (child->fResizingMode != (B_FOLLOW_LEFT | B_FOLLOW_TOP))
+				child->_ParentResized(dx, dy);
+		}
 	}
 	if ((fFlags & B_FRAME_EVENTS) != 0) {
 		if (moved)
@@ -832,13 +899,23 @@ void BView::_ParentResized(float dx, float dy)
 
 void BView::_InvalidateFrameInParent(BRect frame)
 {
-	if (fWindow == NULL || fParent == NULL || fParent->_IsHiddenInTree())
+	if (fWindow == NULL || fParent == NULL)
+		return;
+	BPrivate::WindowData* data = fWindow->fData;
+	if (data->fPlacedView == fParent) {
+		// What _IsHiddenInTree() and _Placement() of the parent answer.
+		if (!data->fPlacedHidden && data->fPlacedVisible.IsValid())
+			data->Invalidate(
+			    Intersection(Offset(frame, data->fPlacedOffset), data->fPlacedVisible));
+		return;
+	}
+	if (fParent->_IsHiddenInTree())
 		return;
 	BPoint offset;
 	BRect visible;
 	if (!fParent->_Placement(&offset, &visible))
 		return;
-	fWindow->fData->Invalidate(frame.OffsetByCopy(offset) & visible);
+	fWindow->fData->Invalidate(Intersection(Offset(frame, offset), visible));
 }
 
 void BView::ResizeToPreferred()
@@ -863,6 +940,7 @@ void BView::ScrollTo(BPoint where)
 	fScroll = where;
 	if (fWindow != NULL) {
 		fWindow->fData->GeometryChanged();
+		fWindow->fData->PlacementChanged();
 		Invalidate();
 	}
 	// A view that scrolls itself (arrow keys, ScrollToSelection) moves its
@@ -890,33 +968,73 @@ BPoint BView::_WindowOffset() const
 
 bool BView::_Placement(BPoint* offset, BRect* visible) const
 {
-	// Collect the chain first: the placement is built from the root down.
-	const BView* chain[64];
-	std::vector<const BView*> longChain;
-	int32 depth = 0;
-	for (const BView* view = this; view != NULL; view = view->fParent) {
-		if (depth < 64)
-			chain[depth] = view;
-		else {
-			if (longChain.empty())
-				longChain.assign(chain, chain + 64);
-			longChain.push_back(view);
+	BPrivate::WindowData* data = fWindow != NULL ? fWindow->fData : NULL;
+	if (data != NULL && data->fPlacedView != NULL) {
+		if (data->fPlacedView == this) {
+			*offset = data->fPlacedOffset;
+			*visible = data->fPlacedVisible;
+			return visible->IsValid();
 		}
-		depth++;
+		// One step down from the parent's, as the walk below takes it. A
+		// view with children keeps it in the parent's place: they usually
+		// ask next, and their siblings then find theirs one step down.
+		if (data->fPlacedView == fParent) {
+			BPoint parentOffset = data->fPlacedOffset;
+			*visible = Intersection(data->fPlacedVisible, Offset(fFrame, parentOffset));
+			*offset = parentOffset + (fFrame.LeftTop() - fScroll);
+			if (fFirstChild != NULL) {
+				data->fPlacedView = this;
+				data->fPlacedOffset = *offset;
+				data->fPlacedVisible = *visible;
+				data->fPlacedHidden = data->fPlacedHidden || fShowLevel > 0;
+			}
+			return visible->IsValid();
+		}
 	}
-	BPoint parentOffset(0, 0);
-	BRect clip;
-	bool first = true;
-	for (int32 i = depth - 1; i >= 0; i--) {
-		const BView* view = depth <= 64 ? chain[i] : longChain[i];
-		BRect frame = view->fFrame.OffsetByCopy(parentOffset);
-		clip = first ? frame : (clip & frame);
-		first = false;
-		parentOffset += view->fFrame.LeftTop() - view->fScroll;
-	}
-	*offset = parentOffset;
-	*visible = clip;
-	return clip.IsValid();
+
+	// The walk up to the window, kept out of line: its chain of views would
+	// cost every call above a large stack frame.
+	// clang-format off
+	auto walk = [this, data](BPoint* offset, BRect* visible) __attribute__((noinline)) {
+		// clang-format on
+		// Collect the chain first: the placement is built from the root down.
+		const BView* chain[64];
+		std::vector<const BView*> longChain;
+		int32 depth = 0;
+		for (const BView* view = this; view != NULL; view = view->fParent) {
+			if (depth < 64)
+				chain[depth] = view;
+			else {
+				if (longChain.empty())
+					longChain.assign(chain, chain + 64);
+				longChain.push_back(view);
+			}
+			depth++;
+		}
+		BPoint parentOffset(0, 0);
+		BRect clip;
+		bool first = true;
+		for (int32 i = depth - 1; i >= 0; i--) {
+			const BView* view = depth <= 64 ? chain[i] : longChain[i];
+			BRect frame = Offset(view->fFrame, parentOffset);
+			clip = first ? frame : Intersection(clip, frame);
+			first = false;
+			parentOffset += view->fFrame.LeftTop() - view->fScroll;
+		}
+		*offset = parentOffset;
+		*visible = clip;
+		if (data != NULL) {
+			bool hidden = false;
+			for (int32 i = 0; i < depth && !hidden; i++)
+				hidden = (depth <= 64 ? chain[i] : longChain[i])->fShowLevel > 0;
+			data->fPlacedView = this;
+			data->fPlacedOffset = parentOffset;
+			data->fPlacedVisible = clip;
+			data->fPlacedHidden = hidden;
+		}
+		return clip.IsValid();
+	};
+	return walk(offset, visible);
 }
 
 void BView::ConvertToParent(BPoint* point) const
@@ -1042,12 +1160,16 @@ void BView::Show()
 {
 	if (fShowLevel <= 0)
 		return;
+	if (fWindow != NULL)
+		fWindow->fData->PlacementChanged();
 	if (--fShowLevel == 0 && fWindow != NULL)
 		Invalidate();
 }
 
 void BView::Hide()
 {
+	if (fWindow != NULL)
+		fWindow->fData->PlacementChanged();
 	if (fShowLevel++ == 0 && fWindow != NULL) {
 		_InvalidateFrameInParent(fFrame);
 		fWindow->fData->ViewHidden(this);
@@ -1063,6 +1185,13 @@ bool BView::IsHidden() const
 
 bool BView::_IsHiddenInTree() const
 {
+	if (fWindow != NULL) {
+		const BPrivate::WindowData* data = fWindow->fData;
+		if (data->fPlacedView == this)
+			return data->fPlacedHidden;
+		if (data->fPlacedView != NULL && data->fPlacedView == fParent)
+			return fShowLevel > 0 || data->fPlacedHidden;
+	}
 	for (const BView* view = this; view != NULL; view = view->fParent) {
 		if (view->fShowLevel > 0)
 			return true;
@@ -1942,7 +2071,7 @@ void BView::Invalidate(BRect rect)
 	BRect visible;
 	if (!_Placement(&offset, &visible))
 		return;
-	fWindow->fData->Invalidate(rect.OffsetByCopy(offset) & visible);
+	fWindow->fData->Invalidate(Intersection(Offset(rect, offset), visible));
 }
 
 void BView::Invalidate(const BRegion* region)

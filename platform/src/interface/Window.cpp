@@ -412,16 +412,23 @@ void WindowData::Invalidate(BRect rect)
 {
 	if (fOffscreen)
 		return;
-	rect = rect & fFramebuffer.Bounds();
+	// BRect's operator& and Contains(), written out: every moved view comes
+	// here twice.
+	const BRect bounds = fFramebuffer.Bounds();
+	rect = BRect(std::max(rect.left, bounds.left), std::max(rect.top, bounds.top),
+	             std::min(rect.right, bounds.right), std::min(rect.bottom, bounds.bottom));
 	if (!rect.IsValid())
 		return;
-	if (!fDirtyCover.IsValid() || !fDirtyCover.Contains(rect)) {
+	const BRect& cover = fDirtyCover;
+	if (!cover.IsValid() || !(rect.left >= cover.left && rect.right <= cover.right &&
+	                          rect.top >= cover.top && rect.bottom <= cover.bottom)) {
 		fDirty.Include(rect);
 		if (!fDirtyCover.IsValid() ||
 		    rect.Width() * rect.Height() > fDirtyCover.Width() * fDirtyCover.Height())
 			fDirtyCover = rect;
 	}
-	ScheduleUpdate();
+	if (!fUpdatePending)
+		ScheduleUpdate();
 }
 
 void WindowData::Invalidate(const BRegion& region)
@@ -948,6 +955,8 @@ void WindowData::ViewDetached(BView* view)
 	}
 	if (fPainterView == view)
 		fPainterView = NULL;
+	if (fPlacedView == view)
+		fPlacedView = NULL;
 	if (fUpdatingView == view)
 		fUpdatingView = NULL;
 	fPointerViews.erase(std::remove(fPointerViews.begin(), fPointerViews.end(), view),

@@ -65,6 +65,9 @@ public:
 	// when nothing of it is visible.
 	Painter* PainterFor(BView* view);
 	void GeometryChanged() { fPainterView = NULL; }
+	// Forgets the placement kept below: a view with children moved, changed
+	// size or scrolled, or a view was shown, hidden or taken out.
+	void PlacementChanged() { fPlacedView = NULL; }
 	void FramebufferResized();
 
 	// Events. Route() picks the handler of an event addressed to the
@@ -164,6 +167,13 @@ public:
 	int32 fUpdatesDisabled;
 	bool fInUpdate;
 	BView* fPainterView;
+	// The placement (BView::_Placement()) and the hidden state of the view
+	// asked for last. A box placing its children invalidates in itself for
+	// each one; this spares each the walk up to the window.
+	const BView* fPlacedView = NULL;
+	BPoint fPlacedOffset;
+	BRect fPlacedVisible;
+	bool fPlacedHidden = false;
 	BView* fUpdatingView;
 	BRegion fUpdateClip;
 	// While an update draws a dirty region of one rectangle, each view's
