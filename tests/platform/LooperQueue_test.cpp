@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Gate.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -30,29 +32,6 @@ enum
 	kBlock = 'blck',
 	kItem = 'item',
 	kKeep = 'keep',
-};
-
-// Opens once; waiting threads go on.
-class Gate
-{
-public:
-	void Open()
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		fOpen = true;
-		fChanged.notify_all();
-	}
-
-	void Wait()
-	{
-		std::unique_lock<std::mutex> guard(fLock);
-		fChanged.wait(guard, [&] { return fOpen; });
-	}
-
-private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	bool fOpen = false;
 };
 
 // Records the "index" of each kItem, keeps kKeep messages (detached), and

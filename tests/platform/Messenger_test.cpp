@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Gate.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -33,29 +35,6 @@ enum
 	kAskSelf = 'self',
 	kTwice = 'twic',
 	kAskBack = 'askb',
-};
-
-// Opens once; waiting threads go on.
-class Gate
-{
-public:
-	void Open()
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		fOpen = true;
-		fChanged.notify_all();
-	}
-
-	void Wait()
-	{
-		std::unique_lock<std::mutex> guard(fLock);
-		fChanged.wait(guard, [&] { return fOpen; });
-	}
-
-private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	bool fOpen = false;
 };
 
 // Answers requests in the ways the tests need. Fields it fills in are read

@@ -505,6 +505,9 @@ private:
 	void _Unlink(BView* child);
 	void _ChildrenChanged();
 	void _SetFrame(BRect frame);
+	// _SetFrame(), with a quick return for what changes nothing and a short
+	// path for a childless view outside a window.
+	void _MoveOrResizeTo(BRect frame);
 	void _ParentResized(float dx, float dy);
 	void _InvalidateFrameInParent(BRect frame);
 	// The view's bounds origin in window coordinates (outside a window, in

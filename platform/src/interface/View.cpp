@@ -792,18 +792,7 @@ BRect BView::Bounds() const
 void BView::MoveTo(BPoint where)
 {
 	BRect frame(where.x, where.y, where.x + fFrame.Width(), where.y + fFrame.Height());
-	if (SameBits(frame, fFrame))
-		return;
-	if (fWindow == NULL && fFirstChild == NULL && (fFlags & B_FRAME_EVENTS) == 0) {
-		// As _SetFrame() does for such a view, without the call.
-		if (frame != fFrame) {
-			fFrame = frame;
-			if (fParent != NULL)
-				fParent->_ChildrenChanged();
-		}
-		return;
-	}
-	_SetFrame(frame);
+	_MoveOrResizeTo(frame);
 }
 
 void BView::MoveTo(float x, float y)
@@ -819,9 +808,15 @@ void BView::MoveBy(float dx, float dy)
 void BView::ResizeTo(float width, float height)
 {
 	BRect frame(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height);
+	_MoveOrResizeTo(frame);
+}
+
+void BView::_MoveOrResizeTo(BRect frame)
+{
 	if (SameBits(frame, fFrame))
 		return;
 	if (fWindow == NULL && fFirstChild == NULL && (fFlags & B_FRAME_EVENTS) == 0) {
+		// As _SetFrame() does for such a view, without the call.
 		if (frame != fFrame) {
 			fFrame = frame;
 			if (fParent != NULL)

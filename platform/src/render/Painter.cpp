@@ -764,22 +764,28 @@ void Painter::_PlotPixel(int64 x, int64 y, const pattern& p)
 		_RowOp(int32(y), int32(x), int32(x), p);
 }
 
+// The whole pixels a rectangle covers; false when it covers none.
+bool Painter::_RectPixels(BRect rect, int64* l, int64* t, int64* r, int64* b) const
+{
+	if (_WholeEdges(rect, l, t, r, b))
+		return *l <= *r && *t <= *b;
+	double left, top, right, bottom;
+	if (!_PixelEdges(rect, &left, &top, &right, &bottom))
+		return false;
+	*l = WholePixel(left);
+	*t = WholePixel(top);
+	*r = WholePixel(right);
+	*b = WholePixel(bottom);
+	return true;
+}
+
 void Painter::FillRect(BRect rect, const pattern& p)
 {
 	if (!_Prepare())
 		return;
 	int64 l, t, r, b;
-	if (!_WholeEdges(rect, &l, &t, &r, &b)) {
-		double left, top, right, bottom;
-		if (!_PixelEdges(rect, &left, &top, &right, &bottom))
-			return;
-		l = WholePixel(left);
-		t = WholePixel(top);
-		r = WholePixel(right);
-		b = WholePixel(bottom);
-	} else if (l > r || t > b) {
+	if (!_RectPixels(rect, &l, &t, &r, &b))
 		return;
-	}
 	uint32 solid = 0;
 	if (fClipRects.size() == 1 && SolidColorOf(fMode, p, fHighColor, fLowColor, &solid)) {
 		FillSolidIn(fTarget, fClipFrame, l, t, r, b, solid);
@@ -793,17 +799,8 @@ void Painter::StrokeRect(BRect rect, const pattern& p)
 	if (!_Prepare())
 		return;
 	int64 l, t, r, b;
-	if (!_WholeEdges(rect, &l, &t, &r, &b)) {
-		double left, top, right, bottom;
-		if (!_PixelEdges(rect, &left, &top, &right, &bottom))
-			return;
-		l = WholePixel(left);
-		t = WholePixel(top);
-		r = WholePixel(right);
-		b = WholePixel(bottom);
-	} else if (l > r || t > b) {
+	if (!_RectPixels(rect, &l, &t, &r, &b))
 		return;
-	}
 	const int64 pen =
 	    fPenSize < 1.5f ? 1 : std::max<int64>(1, Floor(std::min(fPenSize, 1e6f) + 0.5));
 	uint32 solid = 0;

@@ -272,6 +272,7 @@ private:
 		*bottom = int64(b) + fOriginY;
 		return true;
 	}
+	bool _RectPixels(BRect rect, int64* l, int64* t, int64* r, int64* b) const;
 	// Far inside the clamping of PixelCoordinate().
 	static const int32 kWholeLimit = 1 << 27;
 	void _StrokeThinLine(double x1, double y1, double x2, double y2, const pattern& p);
