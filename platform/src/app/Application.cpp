@@ -546,12 +546,9 @@ status_t BApplication::GetSupportedSuites(BMessage* data)
 
 void BApplication::MessageReceived(BMessage* message)
 {
-	int32 index;
-	int32 form;
 	const char* property;
 	if (message->what == B_COUNT_PROPERTIES &&
-	    message->GetCurrentSpecifier(&index, NULL, &form, &property) == B_OK &&
-	    form == B_DIRECT_SPECIFIER) {
+	    BPrivate::IsDirectPropertyRequest(message, &property)) {
 		int32 count = -1;
 		if (strcmp(property, "Window") == 0)
 			count = CountWindows();

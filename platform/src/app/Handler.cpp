@@ -56,6 +56,26 @@ void ReplyScriptingResult(BMessage* message, BMessage* reply)
 	message->SendReply(reply);
 }
 
+bool IsDirectPropertyRequest(BMessage* message, const char** property)
+{
+	const uint32 command = message->what;
+	int32 index;
+	int32 form;
+	return (command == B_GET_PROPERTY || command == B_SET_PROPERTY ||
+	        command == B_COUNT_PROPERTIES) &&
+	       message->GetCurrentSpecifier(&index, NULL, &form, property) == B_OK &&
+	       form == B_DIRECT_SPECIFIER;
+}
+
+void ReplyPropertyRequest(BMessage* message, bool valid, BMessage* reply)
+{
+	if (!valid)
+		ReplyScriptingError(message, B_BAD_VALUE,
+		                    "The \"data\" field is missing or of the wrong type");
+	else
+		ReplyScriptingResult(message, reply);
+}
+
 status_t AddPropertyTable(BMessage* data, property_info* table)
 {
 	BPropertyInfo info(table);

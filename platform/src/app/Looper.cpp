@@ -243,12 +243,9 @@ status_t BLooper::GetSupportedSuites(BMessage* data)
 
 void BLooper::MessageReceived(BMessage* message)
 {
-	int32 index;
-	int32 form;
 	const char* property;
 	if ((message->what == B_COUNT_PROPERTIES || message->what == B_GET_PROPERTY) &&
-	    message->GetCurrentSpecifier(&index, NULL, &form, &property) == B_OK &&
-	    form == B_DIRECT_SPECIFIER) {
+	    BPrivate::IsDirectPropertyRequest(message, &property)) {
 		BMessage reply(B_REPLY);
 		bool handled = false;
 		if (message->what == B_COUNT_PROPERTIES && strcmp(property, "Handler") == 0) {

@@ -18,6 +18,14 @@ status_t AddPropertyTable(BMessage* data, property_info* table);
 // the reply's fields (such as "result") added by the caller.
 void ReplyScriptingResult(BMessage* message, BMessage* reply);
 
+// Whether a message asks for a handler's own property (B_GET_PROPERTY,
+// B_SET_PROPERTY or B_COUNT_PROPERTIES with a direct specifier); then
+// *property names it.
+bool IsDirectPropertyRequest(BMessage* message, const char** property);
+// Answers a property request: the reply's fields when the request's "data"
+// was valid, else B_BAD_VALUE saying so.
+void ReplyPropertyRequest(BMessage* message, bool valid, BMessage* reply);
+
 // Resolves a "View" specifier on a window or view: the child at "index"
 // (counted from the end for B_REVERSE_INDEX_SPECIFIER) or the view called
 // "name". The specifier is popped when the view is found; otherwise the

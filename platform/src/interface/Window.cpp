@@ -1564,14 +1564,10 @@ status_t BWindow::GetSupportedSuites(BMessage* data)
 // The window's direct properties; false when the message is not one of them.
 static bool handleWindowProperty(BWindow* window, BMessage* message)
 {
-	int32 index;
-	int32 form;
 	const char* property;
-	const uint32 command = message->what;
-	if ((command != B_GET_PROPERTY && command != B_SET_PROPERTY && command != B_COUNT_PROPERTIES) ||
-	    message->GetCurrentSpecifier(&index, NULL, &form, &property) != B_OK ||
-	    form != B_DIRECT_SPECIFIER)
+	if (!BPrivate::IsDirectPropertyRequest(message, &property))
 		return false;
+	const uint32 command = message->what;
 	const bool get = command == B_GET_PROPERTY;
 	const bool set = command == B_SET_PROPERTY;
 	BMessage reply(B_REPLY);
@@ -1610,11 +1606,7 @@ static bool handleWindowProperty(BWindow* window, BMessage* message)
 		reply.AddInt32("result", window->CountChildren());
 	} else
 		return false;
-	if (!valid)
-		BPrivate::ReplyScriptingError(message, B_BAD_VALUE,
-		                              "The \"data\" field is missing or of the wrong type");
-	else
-		BPrivate::ReplyScriptingResult(message, &reply);
+	BPrivate::ReplyPropertyRequest(message, valid, &reply);
 	return true;
 }
 
