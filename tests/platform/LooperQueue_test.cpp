@@ -208,4 +208,49 @@ TEST(LooperQueueTest, MessagesOutliveTheThreadThatSentThem)
 	looper->Quit();
 }
 
+// Two senders fill a tiny queue. When one of them uses up the room the
+// looper freed for a waiting sender and then stops sending, the waiting one
+// must still be woken as the queue drains, rather than wait forever.
+TEST(LooperQueueTest, ASenderWaitingForRoomIsWokenWhenAnotherStops)
+{
+	class CountingLooper : public BLooper
+	{
+	public:
+		CountingLooper() : BLooper("counting", B_NORMAL_PRIORITY, 2) {}
+		void MessageReceived(BMessage*) override { fCount++; }
+		std::atomic<int32> fCount{0};
+	};
+	for (int32 round = 0; round < 40; round++) {
+		CountingLooper* looper = new CountingLooper;
+		looper->Run();
+		const int32 counts[] = {500, 37 + round};
+		std::atomic<int32> finished{0};
+		auto send = [&](int32 count) {
+			BMessenger messenger(looper);
+			BMessage ping('ping');
+			for (int32 i = 0; i < count; i++)
+				messenger.SendMessage(&ping);
+			finished++;
+		};
+		std::thread first(send, counts[0]);
+		std::thread second(send, counts[1]);
+		// A liveness bound, far beyond what the sends take.
+		const bigtime_t deadline = system_time() + 10000000;
+		while (finished < 2 && system_time() < deadline)
+			snooze(1000);
+		if (finished < 2) {
+			first.detach();
+			second.detach();
+			FAIL() << "a sender still waits for room in round " << round << ", "
+			       << looper->fCount.load() << " messages handled";
+		}
+		first.join();
+		second.join();
+		ASSERT_TRUE(WaitForIdle());
+		EXPECT_EQ(looper->fCount.load(), counts[0] + counts[1]);
+		ASSERT_TRUE(looper->Lock());
+		looper->Quit();
+	}
+}
+
 } // namespace

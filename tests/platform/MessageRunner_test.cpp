@@ -27,12 +27,16 @@ public:
 
 	void MessageReceived(BMessage* message) override
 	{
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			fCodes.push_back(message->what);
+			fValues.push_back(message->GetInt32("n", -1));
+			fChanged.notify_all();
+		}
+		// Recorded first: whoever waits for the answer finds the question
+		// recorded.
 		if (message->what == 'ping')
 			message->SendReply('pong');
-		std::lock_guard<std::mutex> lock(fLock);
-		fCodes.push_back(message->what);
-		fValues.push_back(message->GetInt32("n", -1));
-		fChanged.notify_all();
 	}
 
 	// True once `count` messages with this code have arrived.

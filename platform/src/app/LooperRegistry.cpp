@@ -302,13 +302,25 @@ status_t LooperRegistry::_WaitForRoom(QueueCore& queue, bigtime_t timeout)
 	}
 	std::unique_lock<std::mutex> guard(queue.sleepLock);
 	auto room = [&] { return queue.closed.load() || queue.Queued() < queue.capacity; };
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
 	status_t status = B_OK;
 	queue.roomWaiters.fetch_add(1, std::memory_order_seq_cst);
-	queue.roomWoken.store(false, std::memory_order_seq_cst);
-	if (timeout == B_INFINITE_TIMEOUT)
-		queue.roomFreed.wait(guard, room);
-	else if (!queue.roomFreed.wait_for(guard, std::chrono::microseconds(timeout), room))
-		status = B_TIMED_OUT;
+	for (;;) {
+		// Every wait starts unwoken: the looper wakes the waiting senders
+		// once per wait, and another sender may have used up the room of the
+		// last wake-up before this one ran (a sender that spins, or that has
+		// sent its last message, never waits, so it never resets this).
+		queue.roomWoken.store(false, std::memory_order_seq_cst);
+		if (room())
+			break;
+		if (timeout == B_INFINITE_TIMEOUT) {
+			queue.roomFreed.wait(guard);
+		} else if (queue.roomFreed.wait_until(guard, deadline) == std::cv_status::timeout) {
+			if (!room())
+				status = B_TIMED_OUT;
+			break;
+		}
+	}
 	queue.roomWaiters.fetch_sub(1, std::memory_order_relaxed);
 	if (status == B_OK && queue.closed.load())
 		status = B_BAD_PORT_ID;
