@@ -200,10 +200,14 @@ TEST_F(MessageRunnerTest, SetCountSaysHowManyMoreCopiesGo)
 	BMessage tick('tick');
 	BMessageRunner runner(fTarget, &tick, 1000);
 	ASSERT_TRUE(fLooper->WaitFor('tick', 1));
+	// The runner's thread may send between the marks and the call: at least
+	// two copies follow the mark before it, at most two the mark after it.
+	fLooper->PostMessage('befo');
 	ASSERT_EQ(runner.SetCount(2), B_OK);
-	fLooper->PostMessage('mark');
+	fLooper->PostMessage('aftr');
 	ASSERT_TRUE(Sentinel(fLooper, 4000));
-	EXPECT_EQ(fLooper->CountAfter('mark', 'tick'), 2u) << fLooper->Codes();
+	EXPECT_GE(fLooper->CountAfter('befo', 'tick'), 2u) << fLooper->Codes();
+	EXPECT_LE(fLooper->CountAfter('aftr', 'tick'), 2u) << fLooper->Codes();
 	EXPECT_EQ(runner.GetInfo(NULL, NULL), B_BAD_VALUE);
 
 	BMessageRunner stopped(fTarget, &tick, 1000);

@@ -302,7 +302,12 @@ status_t LooperRegistry::_WaitForRoom(QueueCore& queue, bigtime_t timeout)
 	}
 	std::unique_lock<std::mutex> guard(queue.sleepLock);
 	auto room = [&] { return queue.closed.load() || queue.Queued() < queue.capacity; };
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+	// A finite wait of any length ends by the clock; a year stands in for
+	// the lengths the clock cannot add.
+	const bool forever = timeout == B_INFINITE_TIMEOUT;
+	const bigtime_t kYear = bigtime_t(365) * 24 * 3600 * 1000000;
+	const auto deadline = std::chrono::steady_clock::now() +
+	                      std::chrono::microseconds(forever ? 0 : std::min(timeout, kYear));
 	status_t status = B_OK;
 	queue.roomWaiters.fetch_add(1, std::memory_order_seq_cst);
 	for (;;) {
@@ -313,7 +318,7 @@ status_t LooperRegistry::_WaitForRoom(QueueCore& queue, bigtime_t timeout)
 		queue.roomWoken.store(false, std::memory_order_seq_cst);
 		if (room())
 			break;
-		if (timeout == B_INFINITE_TIMEOUT) {
+		if (forever) {
 			queue.roomFreed.wait(guard);
 		} else if (queue.roomFreed.wait_until(guard, deadline) == std::cv_status::timeout) {
 			if (!room())
