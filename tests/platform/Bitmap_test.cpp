@@ -10,6 +10,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "PaintView.h"
 #include "WindowTestFixture.h"
 
 #include <algorithm>
@@ -288,7 +289,7 @@ protected:
 	void Draw(std::function<void(BView*)> paint)
 	{
 		fWindow = new BWindow(BRect(100, 100, 199, 179), "bitmaps", B_TITLED_WINDOW, 0);
-		BView* view = new Painter(fWindow->Bounds(), paint);
+		BView* view = new PaintView(fWindow->Bounds(), paint);
 		fWindow->AddChild(view);
 		fWindow->Show();
 		ASSERT_TRUE(WaitForIdle());
@@ -301,20 +302,6 @@ protected:
 		CloseWindow(fWindow);
 		WindowTestFixture::TearDown();
 	}
-
-	class Painter : public BView
-	{
-	public:
-		Painter(BRect frame, std::function<void(BView*)> paint)
-		    : BView(frame, "painter", B_FOLLOW_NONE, B_WILL_DRAW), fPaint(paint)
-		{
-			SetViewColor(kWhite);
-		}
-		void Draw(BRect) override { fPaint(this); }
-
-	private:
-		std::function<void(BView*)> fPaint;
-	};
 
 	BWindow* fWindow = NULL;
 	Image fImage;

@@ -11,6 +11,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "PaintView.h"
 #include "WindowTestFixture.h"
 
 #include <cstring>
@@ -95,23 +96,6 @@ status_t Unflatten(BPicture* picture, const std::vector<uint8>& bytes)
 	BMemoryIO stream(bytes.data(), bytes.size());
 	return picture->Unflatten(&stream);
 }
-
-class PaintView : public BView
-{
-public:
-	typedef std::function<void(BView*)> Painter;
-
-	PaintView(BRect frame, Painter painter)
-	    : BView(frame, "paint", B_FOLLOW_NONE, B_WILL_DRAW), fPainter(painter)
-	{
-		SetViewColor(kWhite);
-	}
-
-	void Draw(BRect) override { fPainter(this); }
-
-private:
-	Painter fPainter;
-};
 
 class PictureTest : public WindowTestFixture
 {

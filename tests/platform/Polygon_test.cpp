@@ -5,6 +5,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "PaintView.h"
 #include "WindowTestFixture.h"
 
 #include <cmath>
@@ -75,7 +76,10 @@ protected:
 	void Draw(std::function<void(BView*)> paint)
 	{
 		fWindow = new BWindow(BRect(100, 100, 199, 199), "polygons", B_TITLED_WINDOW, 0);
-		fWindow->AddChild(new Painter(fWindow->Bounds(), paint));
+		fWindow->AddChild(new PaintView(fWindow->Bounds(), [paint](BView* view) {
+			view->SetHighColor(kRed);
+			paint(view);
+		}));
 		fWindow->Show();
 		ASSERT_TRUE(WaitForIdle());
 		fImage = Capture(fWindow);
@@ -87,24 +91,6 @@ protected:
 		CloseWindow(fWindow);
 		WindowTestFixture::TearDown();
 	}
-
-	class Painter : public BView
-	{
-	public:
-		Painter(BRect frame, std::function<void(BView*)> paint)
-		    : BView(frame, "painter", B_FOLLOW_NONE, B_WILL_DRAW), fPaint(paint)
-		{
-			SetViewColor(kWhite);
-		}
-		void Draw(BRect) override
-		{
-			SetHighColor(kRed);
-			fPaint(this);
-		}
-
-	private:
-		std::function<void(BView*)> fPaint;
-	};
 
 	BWindow* fWindow = NULL;
 	Image fImage;

@@ -7,6 +7,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "PaintView.h"
 #include "WindowTestFixture.h"
 
 #include <cmath>
@@ -27,23 +28,6 @@ std::string Describe(BRect r)
 	snprintf(buffer, sizeof(buffer), "(%g, %g, %g, %g)", r.left, r.top, r.right, r.bottom);
 	return buffer;
 }
-
-class PaintView : public BView
-{
-public:
-	typedef std::function<void(BView*)> Painter;
-
-	PaintView(BRect frame, Painter painter)
-	    : BView(frame, "paint", B_FOLLOW_NONE, B_WILL_DRAW), fPainter(painter)
-	{
-		SetViewColor(kWhite);
-	}
-
-	void Draw(BRect) override { fPainter(this); }
-
-private:
-	Painter fPainter;
-};
 
 class ScaleTest : public WindowTestFixture
 {
