@@ -159,6 +159,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 class X11KeyboardTest : public X11TestFixture
 {
+protected:
+	// Binds the keysym to a keycode the layout leaves free (the highest at
+	// or below `highest`), as tools that type other characters do; 0 when
+	// none is free.
+	xcb_keycode_t BindSpareKeycode(xkb_keycode_t highest, xcb_keysym_t keysym)
+	{
+		xkb_keymap* keymap = fClient.Keymap();
+		xcb_keycode_t spare = 0;
+		for (xkb_keycode_t code = highest; code > 8 && spare == 0; code--) {
+			const xkb_keysym_t* syms;
+			if (xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms) == 0)
+				spare = xcb_keycode_t(code);
+		}
+		if (spare != 0)
+			xcb_change_keyboard_mapping(fClient.Connection(), 1, spare, 1, &keysym);
+		return spare;
+	}
 };
 
 TEST_F(X11KeyboardTest, AltIsTheCommandKeyOfShortcuts)
@@ -179,19 +196,11 @@ TEST_F(X11KeyboardTest, AltIsTheCommandKeyOfShortcuts)
 // keycode first; the keymap is read again before the key comes.
 TEST_F(X11KeyboardTest, RemappedKeycodeTypesItsNewCharacter)
 {
-	xkb_keymap* keymap = fClient.Keymap();
-	xcb_keycode_t spare = 0;
-	for (xkb_keycode_t code = 255; code > 8 && spare == 0; code--) {
-		const xkb_keysym_t* syms;
-		if (xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms) == 0)
-			spare = xcb_keycode_t(code);
-	}
-	ASSERT_NE(spare, 0);
 	KeyWindow* window = new KeyWindow;
 	window->Show();
 	Settle();
-	xcb_keysym_t eacute = XKB_KEY_eacute;
-	xcb_change_keyboard_mapping(fClient.Connection(), 1, spare, 1, &eacute);
+	const xcb_keycode_t spare = BindSpareKeycode(255, XKB_KEY_eacute);
+	ASSERT_NE(spare, 0);
 	Settle();
 	fClient.Key(spare, true);
 	fClient.Key(spare, false);
@@ -205,19 +214,11 @@ TEST_F(X11KeyboardTest, RemappedKeycodeTypesItsNewCharacter)
 
 TEST_F(X11KeyboardTest, ADeadKeyComposesWithTheNextKey)
 {
-	xkb_keymap* keymap = fClient.Keymap();
-	xcb_keycode_t spare = 0;
-	for (xkb_keycode_t code = 250; code > 8 && spare == 0; code--) {
-		const xkb_keysym_t* syms;
-		if (xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms) == 0)
-			spare = xcb_keycode_t(code);
-	}
-	ASSERT_NE(spare, 0);
 	KeyWindow* window = new KeyWindow;
 	window->Show();
 	Settle();
-	xcb_keysym_t deadAcute = XKB_KEY_dead_acute;
-	xcb_change_keyboard_mapping(fClient.Connection(), 1, spare, 1, &deadAcute);
+	const xcb_keycode_t spare = BindSpareKeycode(250, XKB_KEY_dead_acute);
+	ASSERT_NE(spare, 0);
 	Settle();
 	fClient.Key(spare, true);
 	fClient.Key(spare, false);
